@@ -271,8 +271,10 @@ TEST_F(MainWindowTest, SplitsDroppedReplaysInTurnAndSummarisesTheFailure) {
 
 // "Choose vehicles" as a player uses it: "All vehicles" unticks every row, which disables
 // Split, and ticks them again; Space unticks the second row; Return splits the others, byte
-// for byte as a full split; Escape leaves the replay as it was.
+// for byte as a full split; Escape leaves the replay as it was. The race holds a crushed
+// object's record, which every output gets.
 TEST_F(MainWindowTest, ChoosesVehiclesInItsDialog) {
+  replay.records.push_back(vehisect::testing::Shared("car", "57", "2,0.5"));
   const TempFolder full;
   vehisect::NullProgress quiet;
   vehisect::SplitReplay(vehisect::SystemFiles(), full.Write("race.rpl", replay.Build()), false, quiet, full.path());
@@ -288,6 +290,7 @@ TEST_F(MainWindowTest, ChoosesVehiclesInItsDialog) {
     auto* split = dialog->findChild<QPushButton*>("Split");
     ASSERT_EQ(rows->topLevelItemCount(), 3);
     EXPECT_EQ(rows->topLevelItem(1)->text(1), "Bo");
+    EXPECT_TRUE(dialog->findChild<QLabel*>()->text().endsWith("5 records, 2 of them shared."));
     EXPECT_EQ(dialog->windowTitle(), "Vehisect");
     all->click();
     EXPECT_FALSE(split->isEnabled());

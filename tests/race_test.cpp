@@ -63,6 +63,30 @@ TEST(RaceTest, CountsEachVehiclesTimeDistanceAndTopSpeed) {
   EXPECT_EQ(DistanceText(bo.distanceFeet), "\u2013");
 }
 
+// Crushed objects' records (kind 2, twelve lines, numbered by object) count as shared and move
+// no vehicle, on either path; the race's time runs to the last, an object's.
+TEST(RaceTest, CountsCrushedObjectsAsSharedAndMovesNoVehicleByThem) {
+  const ReplayListing plain = List(Race());
+  for (const std::string& tag : {std::string("car"), std::string(300000, 'c')}) {
+    ReplayBuilder crushed = Race();
+    const auto car = [&](int ticks, std::string number) {
+      return TestRecord{"2," + std::to_string(ticks), std::move(number), tag, true, "9000,0,9000", "99,0,99"};
+    };
+    crushed.records.insert(crushed.records.begin() + 2, car(0, "0"));
+    crushed.records.insert(crushed.records.begin() + 5, car(16384, "57"));
+    crushed.records.push_back(car(98304, "1"));
+    const ReplayListing listing = List(crushed);
+    EXPECT_EQ(listing.sharedRecords, plain.sharedRecords + 3);
+    for (std::size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(listing.vehicles[k].records, plain.vehicles[k].records);
+      EXPECT_EQ(listing.race.vehicles[k].distanceFeet, plain.race.vehicles[k].distanceFeet);
+      EXPECT_EQ(listing.race.vehicles[k].topSpeedMph, plain.race.vehicles[k].topSpeedMph);
+      EXPECT_EQ(listing.race.vehicles[k].path.size(), plain.race.vehicles[k].path.size());
+    }
+    EXPECT_EQ(listing.race.seconds, (98304 + 16384) / 65536.0);
+  }
+}
+
 // A path of many records keeps a bounded number of points, and every reset.
 TEST(RaceTest, ThinsALongPathButKeepsItsResets) {
   ReplayBuilder race;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
 #include "replay/format/reader.h"
 #include "split_fixture.h"
 
@@ -75,6 +82,71 @@ TEST_F(RecordTest, CopiesEveryRecordOfAnOutputAsVehicleZeroOnBothPaths) {
     }
     EXPECT_EQ(File(file).substr(File(file).find("type,time")), expected) << file;
   }
+}
+
+// An object's record of another kind (the game's crushed cars, kind 2) is twelve lines when the
+// next line starts a record or the stream ends; followed by a vehicle's fields it is a vehicle's.
+TEST_F(RecordTest, ReadsARecordOfAnotherKindByWhatFollowsItOnBothPaths) {
+  for (const std::string& tag : {std::string("c"), std::string(200000, 'h')}) {
+    replay.records = {Shared(tag, "57", "2,0.25"), Vehicle("a", "0", "0,0.5"), Shared("k", "1", "2,0.5"),
+                      Shared("s", "3"), Vehicle(tag, "1", "2,1"), Shared("z", "0", "7,1.5")};
+    const ReplayBuilder crushedLast = replay;
+    replay.records.push_back(Shared(tag, "5", "2,2"));
+    std::string text = crushedLast.Build();
+    for (const std::string& after : {std::string(), replay.Build().substr(crushedLast.Build().size())}) {
+      store = {};
+      SplitText(text + after);
+      for (const auto& [file, number] : {std::pair{"VH_CANYON_Ann.rpl", "0"}, std::pair{"VH_CANYON_Bo.rpl", "1"}}) {
+        std::string expected;
+        for (const TestRecord& record : crushedLast.records) {
+          if (record.shared || record.number == number) expected += ReplayBuilder::Written(record);
+        }
+        EXPECT_EQ(File(file).substr(File(file).find("type,time")), expected) << file << " " << tag.size();
+      }
+    }
+  }
+  replay.records = {Shared("k", "57", "2,0.5"), Vehicle("v", "5", "2,0.5")};
+  store = {};
+  EXPECT_EQ(ErrorOf(), "race.rpl:43: expected a vehicle number from 0 to 1, found \"5\"");
+}
+
+// The kept sample, generated with crushed cars (one of them its last record), split whole and
+// with -v, against its records cut by the rule alone, line by line.
+TEST_F(RecordTest, SplitsAGeneratedRaceWithCrushedCarsAsTheRuleCutsIt) {
+  std::ifstream file(VEHISECT_SAMPLE, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), {}};
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  std::array<std::string, 3> expected;
+  int crushed = 0;
+  std::size_t i = std::find(lines.begin(), lines.end(), "type,time") - lines.begin();
+  while (i < lines.size()) {
+    const char kind = lines[i + 1][0];
+    const bool object = kind == '1' || (kind != '0' && (i + 12 == lines.size() || lines[i + 12] == "type,time"));
+    crushed += object && kind == '2';
+    std::string bytes;
+    for (std::size_t n = 0; n < (object ? 12u : 20u); ++n) bytes += (n == 11 && !object ? "0" : lines[i + n]) + "\r\n";
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      if (object || lines[i + 11] == std::to_string(k)) expected[k] += bytes;
+    }
+    i += object ? 12 : 20;
+  }
+  ASSERT_GE(crushed, 2);
+  ASSERT_EQ(lines[lines.size() - 11].substr(0, 2), "2,");  // the last record is a crushed car's
+  const std::array<std::string, 3> names = {"VH_CANYON_Ann.rpl", "VH_CANYON_ROCKET2.rpl", "VH_CANYON_DriverX3.rpl"};
+  SplitText(text);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    EXPECT_EQ(File(names[k]).substr(File(names[k]).find("type,time")), expected[k]) << names[k];
+  }
+  const std::string second = File(names[1]);
+  store = {};
+  SplitOptions options;
+  options.vehicles = {"2"};
+  std::istringstream in(text);
+  SplitReplay(in, "sample.rpl", options, progress, store);
+  EXPECT_EQ(store.files(), (std::map<std::string, std::string>{{names[1], second}}));
 }
 
 TEST_F(RecordTest, RejectsBadRecordsAndLeavesNoOutput) {

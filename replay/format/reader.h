@@ -65,6 +65,12 @@ class LineReader {
   /// Whether every byte of the input has been read.
   bool AtEnd() { return Ahead(1).empty(); }
 
+  /// Whether the next line, not consumed, is exactly `text`.
+  bool NextLineIs(std::string_view text) {
+    const std::string_view ahead = Ahead(text.size() + 1);
+    return ahead.substr(0, text.size()) == text && (ahead.size() == text.size() || ahead[text.size()] == '\r');
+  }
+
   /// The number of bytes consumed so far: the offset of the next line in the input.
   std::uint64_t offset() const { return dropped_ + begin_; }
 

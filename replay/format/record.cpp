@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -84,11 +85,17 @@ bool SameBytes(const char* a, const char* b, std::size_t n) {
 // tabs, and trailing spaces, go; they may have stood inside the quotes.
 std::string_view ItemAsWritten(std::string_view item) { return Trim(item, " \t", " "); }
 
-// Appends the kind and time as they stood, and tells whether the record is shared (kind 1).
-bool AppendKindTime(LineReader& reader, std::string_view line, std::string& out) {
+// What a record's kind makes of it before its "number": kind 1 ends there, kind 0 goes on, and
+// any other kind ends there only when the next line starts a record or the stream ends.
+enum class KindClass { kVehicle, kShared, kEither };
+
+KindClass ClassOf(double kind) { return kind == 1 ? KindClass::kShared : kind == 0 ? KindClass::kVehicle : KindClass::kEither; }
+
+// Appends the kind and time as they stood, and tells what the kind makes of the record.
+KindClass AppendKindTime(LineReader& reader, std::string_view line, std::string& out) {
   if (IsPlainKindTime(line)) {
     AppendLine(out, line);
-    return line[0] == '1';
+    return ClassOf(line[0] - '0');
   }
   std::array<std::string_view, 2> items;
   if (SplitItems(line, items.data(), items.size()) != items.size()) {
@@ -106,8 +113,11 @@ bool AppendKindTime(LineReader& reader, std::string_view line, std::string& out)
   } else {
     AppendLine(out, time);
   }
-  return *value == 1;
+  return ClassOf(*value);
 }
+
+// The label that starts every record, without its line end.
+constexpr std::string_view kTypeTimeLabel(kTypeTime, sizeof kTypeTime - 3);
 
 std::size_t VehicleNumber(const LineReader& reader, std::string_view value, int vehicleCount) {
   if (value.size() == 1 && value[0] >= '0' && value[0] < '0' + vehicleCount) {
@@ -178,10 +188,22 @@ struct PlainRecord {
   std::uint64_t lines = 0;
 };
 
+// Whether the bytes at `pos` of `in` start a record, or end the stream (`inputEnds` when `in`
+// holds the stream's last byte); nullopt when `in` stops too soon to tell.
+std::optional<bool> RecordOrEndAt(std::string_view in, std::size_t pos, bool inputEnds) {
+  const std::string_view rest = in.substr(pos);
+  constexpr std::string_view kLine("type,time\r", sizeof kTypeTime - 2);
+  if (rest.size() < kLine.size() && kLine.substr(0, rest.size()) == rest) {
+    if (rest.empty() && inputEnds) return true;
+    return std::nullopt;
+  }
+  return rest.substr(0, kLine.size()) == kLine;
+}
+
 // Reads the plain record that starts at `pos` of `in`, with `crs` at `pos`, into `record`;
 // false for anything else, which the line-by-line path then reads and judges.
-bool ScanPlainRecord(std::string_view in, CrFinder& crs, std::size_t pos, int vehicleCount, bool checkLabels,
-                     PlainRecord& record) {
+bool ScanPlainRecord(std::string_view in, bool inputEnds, CrFinder& crs, std::size_t pos, int vehicleCount,
+                     bool checkLabels, PlainRecord& record) {
   std::string_view line;
   const auto next = [&]() {
     const std::size_t cr = crs.Next();
@@ -195,19 +217,28 @@ bool ScanPlainRecord(std::string_view in, CrFinder& crs, std::size_t pos, int ve
   };
   if (!label(kTypeTime) || !next() || !IsPlainKindTime(line.substr(0, line.size() - 2))) return false;
   RecordFields& f = record.fields;
-  f.shared = line[0] == '1';
+  const KindClass kind = ClassOf(line[0] - '0');
+  f.shared = kind != KindClass::kVehicle;
+  f.crushable = false;
   f.time = line.substr(2, line.size() - 4);
-  const std::size_t fields = f.shared ? kSharedFields : kLabelLines.size();
+  std::size_t fields = kSharedFields;
   for (std::size_t i = 0; i < fields; ++i) {
     if (!label(kLabelLines[i]) || !next()) return false;
     if (i == kPositionField) f.position = line.substr(0, line.size() - 2);
     if (i == kVelocityField) f.velocity = line.substr(0, line.size() - 2);
-    if (i == kNumberField && !f.shared) {
-      if (line.size() != 3 || line[0] < '0' || line[0] >= '0' + vehicleCount) return false;
-      f.vehicle = static_cast<std::size_t>(line[0] - '0');
-      record.numberEnd = pos;
-      record.numberStart = pos - line.size();
+    if (i != kNumberField || kind == KindClass::kShared) continue;
+    if (kind == KindClass::kEither) {
+      const std::optional<bool> ends = RecordOrEndAt(in, pos, inputEnds);
+      if (!ends) return false;
+      f.crushable = *ends;
+      f.shared = *ends;
+      if (*ends) break;
     }
+    if (line.size() != 3 || line[0] < '0' || line[0] >= '0' + vehicleCount) return false;
+    f.vehicle = static_cast<std::size_t>(line[0] - '0');
+    record.numberEnd = pos;
+    record.numberStart = pos - line.size();
+    fields = kLabelLines.size();
   }
   record.end = pos;
   record.lines = 2 + 2 * fields;
@@ -223,8 +254,9 @@ bool ReadPlainRecord(LineReader& reader, int vehicleCount, StateRecord& record) 
   const std::string_view in = reader.Ahead(kLookAhead).substr(0, kLookAhead);
   CrFinder crs(in, 0);
   PlainRecord plain;
-  if (!ScanPlainRecord(in, crs, 0, vehicleCount, true, plain)) return false;
+  if (!ScanPlainRecord(in, in.size() < kLookAhead, crs, 0, vehicleCount, true, plain)) return false;
   record.shared = plain.fields.shared;
+  record.crushable = plain.fields.crushable;
   if (plain.fields.shared) {
     record.pieces = {in.substr(0, plain.end), {}, {}};
   } else {
@@ -243,21 +275,28 @@ void ReadRecord(LineReader& reader, int vehicleCount, StateRecord& record, bool 
   std::string& lines = record.storage;
   if (!reader.Skip(kTypeTime)) reader.Read("the \"type,time\" label line");
   lines.assign(kTypeTime);
-  record.shared = AppendKindTime(reader, reader.Read("the \"type,time\" value line"), lines);
-
-  const std::size_t fields = record.shared ? kSharedFields : kLabelLines.size();
+  const KindClass kind = AppendKindTime(reader, reader.Read("the \"type,time\" value line"), lines);
+  record.shared = kind != KindClass::kVehicle;
+  record.crushable = false;
+  std::size_t fields = kSharedFields;
   for (std::size_t i = 0; i < fields; ++i) {
     // Labels are not checked, but a label as the game writes it is passed over cheaply.
     if (!reader.Skip(kLabelLines[i])) reader.Read(texts.label[i]);
-    const std::string_view value = reader.Read(texts.value[i]);
+    const std::size_t valueAt = lines.size() + kLabelLines[i].size();
     lines += kLabelLines[i];
-    if (i != kNumberField || record.shared) {
-      AppendLine(lines, value);
-    } else {
-      record.vehicle = VehicleNumber(reader, value, vehicleCount);
-      // Each output holds one vehicle, so its records are all vehicle 0.
-      AppendLine(lines, "0");
+    AppendLine(lines, reader.Read(texts.value[i]));
+    if (i != kNumberField || kind == KindClass::kShared) continue;
+    if (kind == KindClass::kEither && (reader.AtEnd() || reader.NextLineIs(kTypeTimeLabel))) {
+      record.crushable = record.shared = true;
+      break;
     }
+    record.shared = false;
+    const std::string number = lines.substr(valueAt, lines.size() - valueAt - 2);
+    record.vehicle = VehicleNumber(reader, number, vehicleCount);
+    // Each output holds one vehicle, so its records are all vehicle 0.
+    lines.resize(valueAt);
+    AppendLine(lines, "0");
+    fields = kLabelLines.size();
   }
   record.pieces = {lines, {}, {}};
 }
@@ -276,7 +315,7 @@ namespace {
 
 // The fields of a record read line by line, from the lines it was rebuilt into.
 RecordFields FieldsOf(const StateRecord& record) {
-  RecordFields f{record.shared, record.vehicle, {}, {}, {}};
+  RecordFields f{record.shared, record.vehicle, {}, {}, {}, record.crushable};
   std::string_view lines = record.pieces[0];
   std::array<std::string_view, 6> line;  // type,time label and value, ipos, bvel
   for (std::string_view& l : line) {
@@ -304,7 +343,7 @@ std::uint64_t ScanRecords(LineReader& reader, int vehicleCount, std::uint64_t fi
     std::size_t pos = 0;
     std::uint64_t lines = 0;
     PlainRecord plain;
-    for (; r <= count && ScanPlainRecord(in, crs, pos, vehicleCount, false, plain); ++r) {
+    for (; r <= count && ScanPlainRecord(in, in.size() < kLookAhead, crs, pos, vehicleCount, false, plain); ++r) {
       take(plain.fields);
       pos = plain.end;
       lines += plain.lines;

@@ -11,9 +11,13 @@
 
 namespace vehisect {
 
-/// One record of the record stream, held as the bytes an output receives.
+/// One record of the record stream, held as the bytes an output receives. A record of kind 1
+/// is an object's; of kind 0, a vehicle's. Of any other kind it is an object's (the game writes
+/// a crushable object's as kind 2) when it ends after its "number", which it does when the
+/// next line is "type,time" or the stream ends there; otherwise it is a vehicle's.
 struct StateRecord {
-  bool shared = false;      ///< kind 1: every output gets it
+  bool shared = false;      ///< an object's record, of any kind: every output gets it as read
+  bool crushable = false;   ///< an object's record of a kind other than 1
   std::size_t vehicle = 0;  ///< for a vehicle record, its vehicle number
   /// The record as written, CR LF terminated, in up to three pieces; a vehicle record's
   /// number reads "0". Valid until the next read.
@@ -29,11 +33,12 @@ void ReadRecord(LineReader& reader, int vehicleCount, StateRecord& record, bool 
 /// What a listing reads of a record: its kind and vehicle number, and the value lines it
 /// draws and counts by, as the file holds them, without their line ends. Valid in the call.
 struct RecordFields {
-  bool shared = false;        ///< kind 1
+  bool shared = false;        ///< an object's record, of any kind
   std::size_t vehicle = 0;    ///< for a vehicle record, its vehicle number
   std::string_view time;      ///< the time item of the "type,time" line
   std::string_view position;  ///< the "ipos" value line: x,y,z
   std::string_view velocity;  ///< the "bvel" value line: x,y,z in the vehicle's own axes
+  bool crushable = false;     ///< an object's record of a kind other than 1
 };
 
 /// Reads records `first` to `count` of the stream with the checks of ReadRecord, handing

@@ -37,7 +37,7 @@ struct ReplayListing {
   /// race's count and holds only its vehicle's records.
   std::uint64_t held = 0;
   int objects = 0;                  ///< M, the object-location count
-  std::uint64_t sharedRecords = 0;  ///< records of kind 1, which every output holds
+  std::uint64_t sharedRecords = 0;  ///< objects' records, of kind 1 or crushed, which every output holds
   std::vector<VehicleListing> vehicles;
   RaceMap race;  ///< the race seen from above, with each vehicle's numbers, in vehicle order
 };
