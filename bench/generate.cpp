@@ -1,7 +1,9 @@
 // vehisect-generate: writes a synthetic replay shaped as the game writes them (times in
-// 1/65536 s, a frame every 0.25 s, positions and speeds in feet, objects' records of kind 1
-// numbered by object, forward gears, one truck reset mid-race), for the sample, the
-// benchmark and the fuzzer's seeds. The same arguments always give the same bytes.
+// 1/65536 s, a frame every 0.25 s, positions and speeds in feet, trucks' records of kind 0,
+// moving objects' of kind 1 and crushed objects' of kind 2, both 12 lines and numbered by
+// object, forward gears, one truck reset mid-race, and with --start a race that starts
+// mid-way, as the game's ring of records writes a long one), for the sample, the benchmark
+// and the fuzzer's seeds. The same arguments always give the same bytes.
 
 #include <cmath>
 #include <cstdint>
@@ -16,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vehisect-generate [--vehicles N] [--objects M] [--records R | --mib S] [--seed X]\n"
-    "                         [--drivers NAME,NAME...] OUT";
+    "                         [--drivers NAME,NAME...] [--start SECONDS] OUT";
 
 // A small fixed generator: the output must not depend on the standard library's engines.
 class Random {
@@ -51,6 +53,8 @@ struct Settings {
   std::uint64_t records = 60;
   std::uint64_t mebibytes = 0;
   std::uint64_t seed = 1;
+  std::uint64_t startFrame = 0;  // the frame of the first record
+  bool ring = false;             // the race starts mid-way: demoRecordPtr where a ring wrapped
   std::vector<std::string> drivers;  // the first drivers' names, as bytes
   std::string out;
 };
@@ -75,39 +79,48 @@ std::string Fixed(double value) {
 }
 
 // Where vehicle `v` is at frame `frame`: each laps a loop of its own around the level's middle
-// at its own pace, and vehicle 0 is reset to the start halfway through the race.
-void Place(int v, std::uint64_t frame, std::uint64_t frames, double& x, double& z, double& speed) {
+// at its own pace, and vehicle 0 is put back, at `resetFrame`, to where the replay found it.
+void Place(int v, std::uint64_t frame, std::uint64_t resetFrame, std::uint64_t frames, double& x, double& z,
+           double& speed) {
   const double radius = 1500 + 350 * v;
   const double pace = 60 + 6 * v;  // ft/s
   double f = static_cast<double>(frame);
-  if (v == 0 && frame >= frames / 2 && frames > 8) f -= static_cast<double>(frames / 2);
+  if (v == 0 && frame >= resetFrame && frames > 8) f -= static_cast<double>(frames / 2);
   const double angle = f * 0.25 * pace / radius + v;
   x = 4096 + radius * std::cos(angle);
   z = 4096 + 0.7 * radius * std::sin(angle);
   speed = pace * (1 + 0.2 * std::sin(f / 40 + v));
 }
 
-// The records of one frame: one for every vehicle, then, every fourth frame, one of an object
-// of the level (kind 1, numbered by the object), as the game interleaves them.
-void AppendRecord(std::string& out, Random& random, std::uint64_t index, int vehicles, int objects,
-                  std::uint64_t records) {
+// A crushed object's record every eighth frame, in the object's slot.
+constexpr std::uint64_t kCrushEvery = 8;
+
+// The records of one frame: one for every vehicle (kind 0), then one of an object of the level:
+// a moving one (kind 1, any object), or every eighth frame a crushed one (kind 2, the objects in
+// turn). The file's last record is a crushed object's, whatever its slot.
+void AppendRecord(std::string& out, Random& random, std::uint64_t index, const Settings& s, std::uint64_t records) {
+  const int vehicles = s.vehicles;
   const std::uint64_t perFrame = static_cast<std::uint64_t>(vehicles) + 1;
-  const std::uint64_t frame = index / perFrame;
+  const std::uint64_t frames = records / perFrame;
+  const std::uint64_t frame = s.startFrame + index / perFrame;
   const auto slot = static_cast<int>(index % perFrame);
-  const bool shared = slot == vehicles;
-  Field(out, "type,time", std::string(shared ? "1" : (slot % 2 ? "0" : "2")) + "," + std::to_string(frame * kTicksPerFrame));
+  const bool crushed = (slot == vehicles && frame % kCrushEvery == 0) || index + 1 == records;
+  const bool shared = slot == vehicles || crushed;
+  Field(out, "type,time", std::string(crushed ? "2" : shared ? "1" : "0") + "," + std::to_string(frame * kTicksPerFrame));
   double x = 0, z = 0, speed = 0;
   if (shared) {
     x = 4096 + static_cast<double>(random.Next() % 4000) - 2000;
     z = 4096 + static_cast<double>(random.Next() % 4000) - 2000;
   } else {
-    Place(slot, frame, records / perFrame, x, z, speed);
+    Place(slot, frame, s.startFrame + frames / 2, frames, x, z, speed);
   }
   Field(out, "ipos", Fixed(x) + "," + random.Float(3) + "," + Fixed(z));
   Field(out, "bvel", random.Float(1) + "," + random.Float(0.5) + "," + Fixed(speed));
   Field(out, "theta,phi,psi", random.Floats(3, 3.14));
   Field(out, "p,q,r", random.Floats(3, 2));
-  Field(out, "number", std::to_string(shared ? (objects > 0 ? static_cast<int>(random.Next() % static_cast<std::uint64_t>(objects)) : 0) : slot));
+  const auto objects = static_cast<std::uint64_t>(s.objects);
+  const std::uint64_t object = objects == 0 ? 0 : crushed ? frame / kCrushEvery % objects : random.Next() % objects;
+  Field(out, "number", std::to_string(shared ? object : static_cast<std::uint64_t>(slot)));
   if (shared) return;
   Field(out, "fsteering_angle,rsteering_angle", random.Floats(2, 0.6));
   Field(out, "frtire_theta,fltire_theta,rrtire_theta,rltire_theta", random.Floats(4, 6.28));
@@ -130,7 +143,10 @@ std::string Header(const Settings& s) {
     Line(out, static_cast<std::size_t>(i) < s.drivers.size() ? s.drivers[i] : kDrivers[i % 8]);
   }
   Field(out, "detailLevel", "2");
-  Field(out, "demoRecordPtr", "4096");
+  // The game's ring of records writes from the oldest one, and points where its next write
+  // would go: the records written before the first one kept, counted round the ring.
+  const std::uint64_t before = s.startFrame * (static_cast<std::uint64_t>(s.vehicles) + 1);
+  Field(out, "demoRecordPtr", s.ring ? std::to_string(s.records == 0 ? 0 : before % s.records) : "4096");
   Field(out, "demoRecordCount", std::to_string(s.records));
   Field(out, "Original object locations", std::to_string(s.objects));
   Random random(s.seed + 7);
@@ -160,6 +176,11 @@ bool Parse(int argc, char** argv, Settings& s) {
         s.drivers.push_back(names.substr(0, comma));
       }
       s.drivers.push_back(names);
+    } else if (arg == "--start" && hasValue) {
+      const double seconds = std::strtod(argv[++i], nullptr);
+      if (!(seconds >= 0 && seconds < 1e9)) return false;
+      s.startFrame = static_cast<std::uint64_t>(std::llround(seconds * 4));
+      s.ring = true;
     } else if (arg == "--seed" && hasValue) {
       s.seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (s.out.empty() && !arg.empty() && arg[0] != '-') {
@@ -181,6 +202,9 @@ constexpr const char* kHelp =
     "  --records R           records in the stream (default 60)\n"
     "  --mib S               as many records as make about S MiB instead\n"
     "  --seed X              seed of the values (default 1)\n"
+    "  --start SECONDS       the race's time at the first record, as the game's ring of\n"
+    "                        records writes a long race (default 0); demoRecordPtr is then\n"
+    "                        where the ring's next record would go\n"
     "  --drivers NAME,...    the driver names, in vehicle order, as Windows-1252 bytes;\n"
     "                        vehicles beyond them get generated names\n"
     "  --help                show this help\n";
@@ -203,7 +227,7 @@ int main(int argc, char** argv) {
     constexpr std::uint64_t kSample = 4096;
     Random sample(s.seed);
     std::string bytes;
-    for (std::uint64_t r = 0; r < kSample; ++r) AppendRecord(bytes, sample, r, s.vehicles, s.objects, kSample);
+    for (std::uint64_t r = 0; r < kSample; ++r) AppendRecord(bytes, sample, r, s, kSample);
     const double perRecord = static_cast<double>(bytes.size()) / kSample;
     const double wanted = static_cast<double>(s.mebibytes << 20) - static_cast<double>(Header(s).size());
     s.records = wanted > 0 ? static_cast<std::uint64_t>(wanted / perRecord) : 0;
@@ -212,7 +236,7 @@ int main(int argc, char** argv) {
   std::string buffer = Header(s);
   Random random(s.seed);
   for (std::uint64_t r = 0; r < s.records; ++r) {
-    AppendRecord(buffer, random, r, s.vehicles, s.objects, s.records);
+    AppendRecord(buffer, random, r, s, s.records);
     if (buffer.size() >= (1u << 20)) {
       file.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       buffer.clear();
