@@ -397,6 +397,18 @@ TEST_F(FlowTest, ShowsEachReplayAndSplitsTheVehiclesTicked) {
   EXPECT_EQ(form.calls.back(), "message Vehisect: Split: race.rpl. Left as it was: race2.rpl.");
 }
 
+// A row ticked is its vehicle, whatever the drivers are called: a driver named "3" is not the
+// third row.
+TEST_F(FlowTest, WritesTheRowTickedEvenWhenADriverIsNamedLikeAnotherRow) {
+  replay.vehicles = {{"buggy.trk", "3"}, {"van.trk", "Bo"}, {"truck.trk", "Cy"}};
+  replay.records.push_back(Vehicle("v2", "2"));
+  form.chooseVehicles = true;
+  form.ticks = {std::vector<std::size_t>{2}};
+  flow.SplitReplays({folder.Write("race.rpl", replay.Build())});
+  Wait();
+  EXPECT_EQ(folder.Names(), (Names{"race.rpl", "VH_CANYON_Cy.rpl"}));
+}
+
 // The dialog gets each vehicle's numbers and colour and the race to draw, and saves its
 // picture of the vehicles ticked, never over the replay.
 TEST_F(FlowTest, GivesTheDialogTheRaceAndSavesItsPicture) {

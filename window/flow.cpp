@@ -130,15 +130,12 @@ VehicleChoice WindowFlow::ChoiceWithPicture(const std::filesystem::path& replay,
   return choice;
 }
 
-std::optional<std::vector<int>> WindowFlow::ChooseVehicles(const std::filesystem::path& replay,
-                                                           const ReplayListing& listing) {
+std::optional<std::vector<std::size_t>> WindowFlow::ChooseVehicles(const std::filesystem::path& replay,
+                                                                   const ReplayListing& listing) {
   using Rows = std::optional<std::vector<std::size_t>>;
-  const Rows rows = OnWindowThread<Rows>(
+  // The rows are the listing's vehicles in order: a row's index is its vehicle's.
+  return OnWindowThread<Rows>(
       [this, choice = ChoiceWithPicture(replay, listing)] { return window_.ChooseVehicles(choice); }, std::nullopt);
-  if (!rows) return std::nullopt;
-  std::vector<int> positions;
-  for (const std::size_t k : *rows) positions.push_back(listing.vehicles.at(k).position);
-  return positions;
 }
 
 void WindowFlow::OnWaiting(const std::filesystem::path& folder) {

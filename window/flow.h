@@ -166,7 +166,8 @@ class WindowFlow {
   void Work(const std::vector<std::filesystem::path>& replays, bool useRecordPtr, bool chooseVehicles);
   // Called on the run's thread, by the batch.
   OtherRace AskOtherRace(const OtherRaceQuestion& question);
-  std::optional<std::vector<int>> ChooseVehicles(const std::filesystem::path& replay, const ReplayListing& listing);
+  std::optional<std::vector<std::size_t>> ChooseVehicles(const std::filesystem::path& replay,
+                                                         const ReplayListing& listing);
   VehicleChoice ChoiceWithPicture(const std::filesystem::path& replay, const ReplayListing& listing);
   void OnWaiting(const std::filesystem::path& folder);
   void OnFinished(const ReplayOutcome& outcome);

@@ -97,4 +97,20 @@ std::vector<std::size_t> SelectVehicles(const ReplayHeader& header,
   return positions;
 }
 
+std::vector<std::size_t> CheckedIndices(const ReplayHeader& header, const std::vector<std::size_t>& indices,
+                                        const std::string& file) {
+  std::vector<bool> chosen(header.vehicles.size());
+  for (const std::size_t k : indices) {
+    if (k >= chosen.size()) {
+      throw ReplayError(file, 0, "a vehicle from 1 to " + std::to_string(chosen.size()), "vehicle " + std::to_string(k + 1));
+    }
+    chosen[k] = true;
+  }
+  std::vector<std::size_t> sorted;
+  for (std::size_t k = 0; k < chosen.size(); ++k) {
+    if (chosen[k]) sorted.push_back(k);
+  }
+  return sorted;
+}
+
 }  // namespace vehisect

@@ -28,4 +28,9 @@ std::vector<std::string> OutputNames(const ReplayHeader& header, const std::stri
 std::vector<std::size_t> SelectVehicles(const ReplayHeader& header, const std::vector<std::string>& names,
                                         const std::vector<std::string>& which, const std::string& file);
 
+/// `indices` of vehicles of `header`, from 0, in vehicle order and each once; raises
+/// ReplayError naming `file` for an index that has no vehicle.
+std::vector<std::size_t> CheckedIndices(const ReplayHeader& header, const std::vector<std::size_t>& indices,
+                                        const std::string& file);
+
 }  // namespace vehisect

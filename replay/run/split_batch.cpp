@@ -51,13 +51,11 @@ ReplayOutcome SplitOne(FileSystem& files, const std::filesystem::path& replay, c
       const ReplayListing listing = ListReplay(files, replay, folder, &progress, options.cancel);
       // One vehicle is refused by the split, as without a choice.
       if (listing.vehicles.size() > 1) {
-        const std::optional<std::vector<int>> chosen = options.chooseVehicles(replay, listing);
-        if (!chosen || chosen->empty()) {
+        split.chosen = options.chooseVehicles(replay, listing);
+        if (!split.chosen || split.chosen->empty()) {
           outcome.kind = ReplayOutcome::Kind::kDeclined;
           return outcome;
         }
-        split.vehicles.clear();
-        for (const int position : *chosen) split.vehicles.push_back(std::to_string(position));
       }
     }
     SplitResult result = SplitReplay(files, replay, split, progress, folder, commit);

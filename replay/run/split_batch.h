@@ -53,9 +53,10 @@ struct BatchOptions {
   /// Told of each replay's outcome as soon as it is known.
   std::function<void(const ReplayOutcome& outcome)> finished;
   /// When set, each replay of several vehicles is first read through and listed, its progress
-  /// reported as a split's, and this is asked which of its vehicles to write: their positions,
-  /// from 1; none leaves the replay as it was (a kDeclined outcome).
-  std::function<std::optional<std::vector<int>>(const std::filesystem::path& replay, const ReplayListing& listing)>
+  /// reported as a split's, and this is asked which of its vehicles to write: their indices in
+  /// the listing, from 0; none leaves the replay as it was (a kDeclined outcome).
+  std::function<std::optional<std::vector<std::size_t>>(const std::filesystem::path& replay,
+                                                        const ReplayListing& listing)>
       chooseVehicles;
   /// The progress goes out at most this often, and always at a replay's last record.
   std::chrono::milliseconds progressEvery{33};

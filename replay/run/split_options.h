@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,11 @@ std::string RefusalOnOneLine();
 /// How a run splits, beyond the replay and where its outputs go.
 struct SplitOptions {
   bool useRecordPtr = false;          ///< what the "Use demoRecordPtr" check box does
-  std::vector<std::string> vehicles;  ///< positions or drivers (UTF-8) to write; empty: all
+  /// The vehicles to write, as the command line names them: positions from 1, drivers or the
+  /// driver part of an output's name (UTF-8); empty: all. Unused when `chosen` is set.
+  std::vector<std::string> vehicles;
+  /// The vehicles to write, by index from 0 in vehicle order, as a dialog's rows are chosen.
+  std::optional<std::vector<std::size_t>> chosen;
   bool plainRecords = true;           ///< take the fast path for records as the game writes them
   /// As a listing compares: a one-vehicle replay is written too, and a stream that ends at a
   /// record's start ends there, as in one of these outputs, which holds only its own records.
