@@ -102,6 +102,7 @@ class FakeForm : public FlowWindow {
   OtherRace answer = OtherRace::kStop;
   bool UseRecordPtr() const override { return useRecordPtr; }
   bool ChoosesVehicles() const override { return chooseVehicles; }
+  void SetChoosesVehicles(bool ticked) override { chooseVehicles = ticked; }
   std::optional<std::vector<std::size_t>> ChooseVehicles(const VehicleChoice& choice) override {
     choices.push_back(choice);
     if (ticks.empty()) return std::nullopt;
@@ -395,6 +396,20 @@ TEST_F(FlowTest, ShowsEachReplayAndSplitsTheVehiclesTicked) {
   EXPECT_EQ(files.Names(folder.path() / "b"), Names{"race2.rpl"});
   // Those split are named, as when a run is stopped.
   EXPECT_EQ(form.calls.back(), "message Vehisect: Split: race.rpl. Left as it was: race2.rpl.");
+}
+
+// Started with a replay and "Choose vehicles" (the Explorer verb, --choose), the flow ticks the
+// box once the window is shown, and shows the replay in the dialog before anything is written.
+TEST_F(FlowTest, StartedToChooseTicksTheBoxAndShowsTheReplayOnceShown) {
+  flow.StartWith({folder.Write("race.rpl", replay.Build())}, true);
+  EXPECT_FALSE(form.chooseVehicles);
+  flow.Shown();
+  Wait();
+  EXPECT_TRUE(form.chooseVehicles);
+  EXPECT_EQ(form.choices.size(), 1u);
+  EXPECT_EQ(folder.Names(), Names{"race.rpl"});
+  flow.Shown();
+  EXPECT_FALSE(flow.running());
 }
 
 // A row ticked is its vehicle, whatever the drivers are called: a driver named "3" is not the

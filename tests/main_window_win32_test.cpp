@@ -92,8 +92,8 @@ class BoxAnswerer {
 // MainWindow as a test sees it during a run.
 class WatchedForm : public vehisect::testing::Watched<MainWindow> {
  public:
-  explicit WatchedForm(std::vector<std::filesystem::path> replays = {})
-      : Watched(vehisect::SystemFiles(), std::move(replays)) {}
+  explicit WatchedForm(std::vector<std::filesystem::path> replays = {}, bool chooseVehicles = false)
+      : Watched(vehisect::SystemFiles(), std::move(replays), chooseVehicles) {}
   std::vector<std::wstring> captions;
   int largestValue = 0;
 
@@ -177,6 +177,24 @@ TEST_F(MainWindowWin32Test, SplitsWithTheBoxTickedThenSaysFinishedAndCloses) {
 
 // Two runs into one folder: while this one waits for the other's lock, the window says so
 // where the bar is; the bar is back when the wait ends.
+// Started as "Choose vehicles with Vehisect..." (--choose), the window ticks its box and shows
+// the replay in the "Choose vehicles" dialog; its Split, pressed by the box answerer, writes.
+TEST_F(MainWindowWin32Test, StartedToChooseShowsTheReplayInTheDialog) {
+  struct ChoosingForm : WatchedForm {
+    using WatchedForm::WatchedForm;
+    std::vector<std::string> shown;  // each dialog's intro, and whether the box was ticked
+    std::optional<std::vector<std::size_t>> ChooseVehicles(const vehisect::VehicleChoice& choice) override {
+      shown.push_back(choice.intro + (ChoosesVehicles() ? " ticked" : " unticked"));
+      return MainWindow::ChooseVehicles(choice);
+    }
+  };
+  ChoosingForm started({folder.Write("race.rpl", replay.Build())}, true);
+  ASSERT_TRUE(started.Create(SW_SHOWNORMAL));
+  PumpUntil([&] { return !started.shown.empty() && !started.Running(); });
+  EXPECT_EQ(started.shown, std::vector<std::string>{"Split these vehicles of race.rpl: ticked"});
+  EXPECT_EQ(folder.Names(), (Names{"race.rpl", "VH_CANYON_Ann.rpl", "VH_CANYON_Bo.rpl", "VH_CANYON_Cy.rpl"}));
+}
+
 TEST_F(MainWindowWin32Test, SaysWhereTheBarIsWhenItWaitsForAnotherRun) {
   std::optional<vehisect::FolderLock> other;
   other.emplace(vehisect::SystemFiles(), folder.path(), std::chrono::milliseconds(0), nullptr, nullptr);

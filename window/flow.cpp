@@ -70,6 +70,16 @@ std::filesystem::path WindowFlow::StartFolder() const {
   return documents;
 }
 
+void WindowFlow::StartWith(std::vector<std::filesystem::path> replays, bool chooseVehicles) {
+  startReplays_ = std::move(replays);
+  chooseAtStart_ = chooseVehicles;
+}
+
+void WindowFlow::Shown() {
+  if (std::exchange(chooseAtStart_, false)) window_.SetChoosesVehicles(true);
+  if (!startReplays_.empty()) SplitReplays(std::exchange(startReplays_, {}));
+}
+
 void WindowFlow::Open() {
   if (running_) return;
   const std::vector<std::filesystem::path> chosen = window_.ChooseReplays(StartFolder());

@@ -75,6 +75,8 @@ class FlowSettings {
   virtual bool UseRecordPtr() const = 0;
   /// Whether "Choose vehicles" is ticked.
   virtual bool ChoosesVehicles() const = 0;
+  /// Ticks "Choose vehicles", or unticks it.
+  virtual void SetChoosesVehicles(bool ticked) = 0;
   /// The folder of the program itself.
   virtual std::filesystem::path ProgramFolder() const = 0;
   /// The user's Documents folder.
@@ -107,6 +109,7 @@ class FlowWindow : public RunDisplay, public FlowDialogs, public FlowSettings {}
       override;                                                                                   \
   bool UseRecordPtr() const override;                                                             \
   bool ChoosesVehicles() const override;                                                          \
+  void SetChoosesVehicles(bool ticked) override;                                                  \
   std::filesystem::path ProgramFolder() const override;                                           \
   std::filesystem::path DocumentsFolder() const override;
 
@@ -130,6 +133,14 @@ class WindowFlow {
   WindowFlow(const WindowFlow&) = delete;
   WindowFlow& operator=(const WindowFlow&) = delete;
 
+  /// Keeps what the program was started with, for Shown: `replays` to split (from "Open with",
+  /// a drop on its icon or an Explorer verb), with "Choose vehicles" ticked when `chooseVehicles`.
+  void StartWith(std::vector<std::filesystem::path> replays, bool chooseVehicles);
+  /// Whether Shown has something to do.
+  bool startPending() const { return chooseAtStart_ || !startReplays_.empty(); }
+  /// The window is on the screen, where the window manager put it: ticks "Choose vehicles" if
+  /// the program was started so, then splits the replays it was started with; once.
+  void Shown();
   /// The click on "Open": the open-file dialog, then a split of every replay chosen.
   void Open();
   /// Splits each of `replays` into its own folder, as chosen in the dialog: for a drop, and
@@ -180,6 +191,8 @@ class WindowFlow {
 
   FlowWindow& window_;
   FileSystem& files_;
+  std::vector<std::filesystem::path> startReplays_;  // until Shown
+  bool chooseAtStart_ = false;                       // until Shown
   bool running_ = false;
   std::filesystem::path lastFolder_;  // of the replays last split, for the next Open
   bool closeWhenDone_ = false;

@@ -55,8 +55,8 @@ MainWindow::MainWindow(vehisect::FileSystem& files, std::vector<std::filesystem:
       waiting_(new QLabel(QString::fromUtf8(texts::kWaitingForRun), this)),
       recordPtrBox_(new QCheckBox(texts::kRecordPtrKey, this)),
       chooseVehiclesBox_(new QCheckBox(texts::kChooseVehiclesKey, this)),
-      flow_(*this, files),
-      startReplays_(std::move(replays)) {
+      flow_(*this, files) {
+  flow_.StartWith(std::move(replays), chooseVehicles);
   setWindowTitle(texts::kTitle);
   setAcceptDrops(true);
   openButton_->setObjectName("OpenButton");
@@ -67,7 +67,6 @@ MainWindow::MainWindow(vehisect::FileSystem& files, std::vector<std::filesystem:
   recordPtrBox_->setToolTip(QString::fromUtf8(texts::kRecordPtrTooltip));
   chooseVehiclesBox_->setObjectName("ChooseVehiclesBox");
   chooseVehiclesBox_->setToolTip(QString::fromUtf8(texts::kChooseVehiclesTooltip));
-  chooseVehiclesBox_->setChecked(chooseVehicles);
   progressBar_->setRange(0, 100);
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
@@ -117,23 +116,19 @@ void MainWindow::showEvent(QShowEvent* event) {
   // once the window is on the screen, as a drop would. Not before: until then a window
   // manager may not have placed it, and the run's boxes, centred on it, would stand in the
   // screen's corner.
-  if (startReplays_.empty()) return;
+  if (!flow_.startPending()) return;
   if (windowHandle() != nullptr) {
     windowHandle()->installEventFilter(this);
   } else {
-    SplitStartReplays();
+    QTimer::singleShot(0, this, [this] { flow_.Shown(); });
   }
-}
-
-void MainWindow::SplitStartReplays() {
-  QTimer::singleShot(0, this, [this, replays = std::exchange(startReplays_, {})] { flow_.SplitReplays(replays); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed() &&
-      !startReplays_.empty()) {
+      flow_.startPending()) {
     windowHandle()->removeEventFilter(this);
-    SplitStartReplays();
+    QTimer::singleShot(0, this, [this] { flow_.Shown(); });
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -232,6 +227,8 @@ std::optional<std::filesystem::path> MainWindow::ChooseFolder(const std::filesys
 bool MainWindow::UseRecordPtr() const { return recordPtrBox_->isChecked(); }
 
 bool MainWindow::ChoosesVehicles() const { return chooseVehiclesBox_->isChecked(); }
+
+void MainWindow::SetChoosesVehicles(bool ticked) { chooseVehiclesBox_->setChecked(ticked); }
 
 std::optional<std::vector<std::size_t>> MainWindow::ChooseVehicles(const vehisect::VehicleChoice& choice) {
   VehicleDialog dialog(choice, this);

@@ -43,8 +43,6 @@ class MainWindow : public QWidget, public vehisect::FlowWindow {
   void LayOut();
   QWidget* BarPlace(int unit);
   void OnOpenClicked();
-  // Splits the replays the window was started with, once the events at hand have run.
-  void SplitStartReplays();
 
   QPushButton* openButton_;
   QProgressBar* progressBar_;
@@ -53,5 +51,4 @@ class MainWindow : public QWidget, public vehisect::FlowWindow {
   QCheckBox* recordPtrBox_;
   QCheckBox* chooseVehiclesBox_;
   vehisect::WindowFlow flow_;
-  std::vector<std::filesystem::path> startReplays_;
 };

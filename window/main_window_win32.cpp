@@ -18,8 +18,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"Vehisect.MainWindow";
 // The window's controls.
 enum Control : int { kOpenButton = 101, kRecordPtr, kProgressBar, kChooseVehicles, kWaiting };
-// Posted once the window is up, to split the replays the program was started with.
-constexpr UINT kSplitStartReplays = WM_APP + 1;
+// Posted once the window is up, for what the program was started with.
+constexpr UINT kShown = WM_APP + 1;
 // Posted by the thread of a run: a task for the window's thread, owned by the message.
 constexpr UINT kRunTask = WM_APP + 2;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -31,7 +31,9 @@ namespace texts = vehisect::texts;
 }  // namespace
 
 MainWindow::MainWindow(vehisect::FileSystem& files, std::vector<std::filesystem::path> replays, bool chooseVehicles)
-    : chooseAtStart_(chooseVehicles), flow_(*this, files), startReplays_(std::move(replays)) {}
+    : flow_(*this, files) {
+  flow_.StartWith(std::move(replays), chooseVehicles);
+}
 
 MainWindow::~MainWindow() {
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
@@ -113,7 +115,7 @@ bool MainWindow::Create(int show) {
   postTo_ = hwnd_;
   ShowWindow(hwnd_, show);
   UpdateWindow(hwnd_);
-  if (!startReplays_.empty()) PostMessageW(hwnd_, kSplitStartReplays, 0, 0);
+  if (flow_.startPending()) PostMessageW(hwnd_, kShown, 0, 0);
   return true;
 }
 
@@ -163,8 +165,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DPICHANGED:
       OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
-    case kSplitStartReplays:
-      flow_.SplitReplays(std::exchange(startReplays_, {}));
+    case kShown:
+      flow_.Shown();
       return 0;
     case kRunTask:
       OnRunTask(reinterpret_cast<std::function<void()>*>(lparam));
@@ -188,7 +190,6 @@ bool MainWindow::OnCreate() {
   progressBar_ = child(PROGRESS_CLASSW, L"", 0, kProgressBar);
   waiting_ = child(L"STATIC", Widen(texts::kWaitingForRun).c_str(), SS_CENTER | SS_NOTIFY | SS_NOPREFIX, kWaiting);
   ShowWindow(waiting_, SW_HIDE);
-  if (chooseAtStart_) SendMessageW(chooseVehiclesBox_, BM_SETCHECK, BST_CHECKED, 0);
   recordPtrBox_ = child(L"BUTTON", Widen(texts::kRecordPtrKey).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX, kRecordPtr);
   chooseVehiclesBox_ = child(L"BUTTON", Widen(texts::kChooseVehiclesKey).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX, kChooseVehicles);
   if (openButton_ == nullptr || progressBar_ == nullptr || recordPtrBox_ == nullptr || chooseVehiclesBox_ == nullptr) return false;
@@ -376,6 +377,10 @@ std::optional<std::filesystem::path> MainWindow::ChooseFolder(const std::filesys
 bool MainWindow::UseRecordPtr() const { return SendMessageW(recordPtrBox_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 bool MainWindow::ChoosesVehicles() const { return SendMessageW(chooseVehiclesBox_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void MainWindow::SetChoosesVehicles(bool ticked) {
+  SendMessageW(chooseVehiclesBox_, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
 
 std::optional<std::vector<std::size_t>> MainWindow::ChooseVehicles(const vehisect::VehicleChoice& choice) {
   return ShowVehicleDialog(hwnd_, choice);

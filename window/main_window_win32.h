@@ -36,8 +36,8 @@ struct MainWindowLayout {
 /// on it, or given on the command line.
 class MainWindow : public vehisect::FlowWindow {
  public:
-  /// The window with the standard dialogs; it splits `replays` as soon as it is shown.
-  /// A window whose runs read and write through `files`, which splits `replays` at once.
+  /// A window whose runs read and write through `files`; once it is shown it splits `replays`,
+  /// with "Choose vehicles" ticked when `chooseVehicles`.
   explicit MainWindow(vehisect::FileSystem& files, std::vector<std::filesystem::path> replays = {},
                       bool chooseVehicles = false);
   ~MainWindow() override;
@@ -88,13 +88,11 @@ class MainWindow : public vehisect::FlowWindow {
   HWND openButton_ = nullptr;
   HWND progressBar_ = nullptr;
   HWND waiting_ = nullptr;
-  bool chooseAtStart_ = false;  // "Choose vehicles" ticked as the window is made
   HWND recordPtrBox_ = nullptr;
   HWND chooseVehiclesBox_ = nullptr;
   HWND tooltip_ = nullptr;
   UniqueFont font_;
   vehisect::WindowFlow flow_;
-  std::vector<std::filesystem::path> startReplays_;
   bool endsProgram_ = false;
   std::unique_ptr<ITaskbarList3, ComRelease> taskbar_;  // the window's taskbar button, where COM is set up
   bool failed_ = false;                                 // a replay of the run failed
