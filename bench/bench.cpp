@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -178,6 +179,37 @@ int Soak(const fs::path& replay, const fs::path& work) {
 
 }  // namespace
 
+// The peak memory after a split of `replay`, written by `write` into the work folder, is
+// refused: a line of 100 MiB, or a header of 541 object lines of 1 MiB each, each read no
+// further than a line or the 4 MiB a header may take.
+double PeakAfterRefusing(const fs::path& work, const std::function<void(std::ostream&)>& write) {
+  const fs::path replay = work / "refused.rpl";
+  {
+    std::ofstream file(replay, std::ios::binary);
+    write(file);
+  }
+  try {
+    vehisect::NullProgress window;
+    vehisect::SplitReplay(vehisect::SystemFiles(), replay, vehisect::SplitOptions(), window, work);
+  } catch (const vehisect::ReplayError&) {
+  }
+  fs::remove(replay);
+  return PeakMiB();
+}
+
+void LongLine(std::ostream& file) {
+  file << "demoLevel\r\n";
+  const std::string mebibyte(std::size_t{1} << 20, 'a');
+  for (int i = 0; i < 100; ++i) file << mebibyte;
+}
+
+void LongHeader(std::ostream& file) {
+  file << "demoLevel\r\ncanyon.sit\r\nweather\r\n0\r\nvehicleCount\r\n2\r\na.trk\r\nAnn\r\nb.trk\r\nBo\r\n"
+          "detailLevel\r\n2\r\ndemoRecordPtr\r\n0\r\ndemoRecordCount\r\n0\r\nOriginal object locations\r\n541\r\n";
+  const std::string line = std::string((std::size_t{1} << 20) - 2, 'o') + "\r\n";
+  for (int i = 0; i < 541; ++i) file << line;
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--soak") {
     try {
@@ -245,6 +277,9 @@ int main(int argc, char** argv) {
     Report("vehicle 1 of 8", one);
     std::printf("peak memory    %.1f MiB at start, %.1f MiB after %.0f MiB, %.1f MiB after %.0f MiB\n",
                 startPeak, smallPeak, MiB(static_cast<double>(fs::file_size(small))), largePeak, MiB(input));
+    const double lineMiB = PeakAfterRefusing(work, LongLine), headerMiB = PeakAfterRefusing(work, LongHeader);
+    std::printf("peak memory    %.1f MiB after a line of 100 MiB, %.1f MiB after a header of 541 MiB\n", lineMiB,
+                headerMiB);
   } catch (const std::exception& e) {
     std::cerr << "vehisect-bench: " << e.what() << "\n";
     return 1;

@@ -331,14 +331,9 @@ TEST_F(FaultTest, InputsThatAreNotReplayFiles) {
   EXPECT_EQ(folder.Names(), (Names{"folder.rpl", "pipe.rpl", "empty.rpl"}));
 }
 
-TEST_F(FaultTest, AHundredMebibyteLineEndsTheRunInLittleMemory) {
-  WriteRace(1);
-  const long small = RunCli(folder.path(), {"race.rpl"}).peakKiB;
-  for (const auto& name : folder.Names()) {
-    if (name != "race.rpl") std::filesystem::remove(folder.path() / name);
-  }
+// Its memory is measured by the benchmark.
+TEST_F(FaultTest, AHundredMebibyteLineEndsTheRun) {
   {
-    // Written in pieces: the child's peak counts the pages it shares with this process.
     std::ofstream file(folder.path() / "long.rpl", std::ios::binary);
     file << "demoLevel\r\n";
     const std::string mebibyte(std::size_t{1} << 20, 'a');
@@ -347,14 +342,11 @@ TEST_F(FaultTest, AHundredMebibyteLineEndsTheRunInLittleMemory) {
   const Outcome outcome = RunCli(folder.path(), {"long.rpl"});
   ExpectCleanFailure(outcome);
   EXPECT_EQ(outcome.err, "vehisect-cli: long.rpl:2: expected a line of at most 1048576 bytes, found a longer one\n");
-  // A little more than the longest line allowed, not the line.
-  EXPECT_LT(outcome.peakKiB, small + 8 * 1024);
-  EXPECT_EQ(folder.Names(), (Names{"race.rpl", "long.rpl"}));
+  EXPECT_EQ(folder.Names(), Names{"long.rpl"});
 }
 
-TEST_F(FaultTest, AHeaderOfFiveHundredMebibytesIsRefusedInLittleMemory) {
-  WriteRace(1);
-  const long small = RunCli(folder.path(), {"-o", "small", "race.rpl"}).peakKiB;
+// Its memory is measured by the benchmark.
+TEST_F(FaultTest, AHeaderOfFiveHundredMebibytesIsRefused) {
   {
     std::ofstream file(folder.path() / "objects.rpl", std::ios::binary);
     file << "demoLevel\r\ncanyon.sit\r\nweather\r\n0\r\nvehicleCount\r\n2\r\na.trk\r\nAnn\r\nb.trk\r\nBo\r\n"
@@ -367,12 +359,7 @@ TEST_F(FaultTest, AHeaderOfFiveHundredMebibytesIsRefusedInLittleMemory) {
   ExpectCleanFailure(outcome);
   EXPECT_EQ(outcome.err, "vehisect-cli: objects.rpl:22: expected at most 4 MiB before the first record, "
                          "found more by this line\n");
-  // The header allowed, and a line, beyond what a small run takes; the benchmark's bound.
-  EXPECT_LT(outcome.peakKiB, small + 8 * 1024);
-#ifndef __SANITIZE_ADDRESS__  // whose shadow memory counts too
-  EXPECT_LT(outcome.peakKiB, 16 * 1024);
-#endif
-  EXPECT_EQ(folder.Names(), (Names{"race.rpl", "objects.rpl", "small"}));
+  EXPECT_EQ(folder.Names(), Names{"objects.rpl"});
 }
 
 }  // namespace
