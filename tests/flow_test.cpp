@@ -17,6 +17,7 @@
 #include "replay/base/paths.h"
 #include "replay/base/system_files.h"
 #include "replay/commit/folder_lock.h"
+#include "replay/commit/run_files.h"
 #include "replay/run/splitter.h"
 #include "memory_files.h"
 #include "replay_builder.h"
@@ -180,6 +181,17 @@ TEST_F(FlowTest, SplitsTheChosenReplayThenSaysFinishedAndCloses) {
   EXPECT_EQ(form.calls, (std::vector<std::string>{"choose replays in " + PathToUtf8(form.program), "caption Working...",
                                                   "max 3", "caption Open", "message Vehisect: Finished", "close"}));
   EXPECT_EQ(form.value, 0);
+  EXPECT_EQ(folder.Names(), (Names{"race.rpl", "VH_CANYON_Ann.rpl", "VH_CANYON_Bo.rpl"}));
+}
+
+// What a commit says of another run's leftovers reaches the window, in the end-of-run box.
+TEST_F(FlowTest, ShowsWhatTheCommitRemovedOfAnEarlierRunInTheFinishedBox) {
+  const std::string dead = "VH_CANYON_Ann.rpl" + RunFileTail({{999999999, NewRun().run}, 1, "new"});
+  folder.Write(dead, "partial");
+  flow.SplitReplays({folder.Write("race.rpl", replay.Build())});
+  Wait();
+  EXPECT_EQ(form.calls.at(form.calls.size() - 2),
+            "message Vehisect: Finished\n\nremoved " + PathToUtf8(folder.path() / dead) + ", left by an earlier run");
   EXPECT_EQ(folder.Names(), (Names{"race.rpl", "VH_CANYON_Ann.rpl", "VH_CANYON_Bo.rpl"}));
 }
 

@@ -70,6 +70,16 @@ std::filesystem::path WindowFlow::StartFolder() const {
   return documents;
 }
 
+namespace {
+
+// `text`, then what the commits said of other runs' files, as the command line says it.
+std::string WithNotices(std::string text, const std::vector<std::string>& notices) {
+  if (!notices.empty()) text.append("\n\n").append(FailureDetails(notices));
+  return text;
+}
+
+}  // namespace
+
 void WindowFlow::StartWith(std::vector<std::filesystem::path> replays, bool chooseVehicles) {
   startReplays_ = std::move(replays);
   chooseAtStart_ = chooseVehicles;
@@ -110,6 +120,8 @@ void WindowFlow::Work(const std::vector<std::filesystem::path>& replays, bool us
   batch.starting = [this](const std::filesystem::path& replay) { current_ = replay; };
   batch.finished = [this](const ReplayOutcome& outcome) { OnFinished(outcome); };
   batch.folderFor = [this](const std::filesystem::path& replay) { return OutputFolder(replay); };
+  std::vector<std::string> notices;  // told on this thread, shown once the batch has ended
+  batch.notice = [&notices](const std::string& note) { notices.push_back(note); };
   if (chooseVehicles) {
     batch.chooseVehicles = [this](const std::filesystem::path& replay, const ReplayListing& listing) {
       return ChooseVehicles(replay, listing);
@@ -117,7 +129,9 @@ void WindowFlow::Work(const std::vector<std::filesystem::path>& replays, bool us
   }
   Progress progress(window_);
   const std::vector<ReplayOutcome> outcomes = SplitBatch(files_, replays, batch, progress);
-  window_.Post([this, tally = TallyOf(outcomes), count = replays.size()] { Finish(tally, count); });
+  Tally tally = TallyOf(outcomes);
+  tally.notices = std::move(notices);
+  window_.Post([this, tally = std::move(tally), count = replays.size()] { Finish(tally, count); });
 }
 
 OtherRace WindowFlow::AskOtherRace(const OtherRaceQuestion& question) {
@@ -224,13 +238,15 @@ void WindowFlow::Finish(const Tally& tally, std::size_t replays) {
   window_.SetCaption(texts::WithoutKey(texts::kOpenKey));
   if (stopped) {
     // Stopped by the player: no word about the replay stopped, one about those split before.
-    if (!tally.split.empty()) window_.ShowMessage(StoppedText(tally.split), texts::kTitle);
+    // Notices come of commits, which only replays split make; the failure box shows them too.
+    const std::vector<std::string> notices = tally.failures.empty() ? tally.notices : std::vector<std::string>();
+    if (!tally.split.empty()) window_.ShowMessage(WithNotices(StoppedText(tally.split), notices), texts::kTitle);
     if (!tally.failures.empty()) ReportFailures(tally, replays);
     return;
   }
   if (tally.failures.empty() && tally.declined.empty()) {
     if (!tally.warnings.empty()) window_.ShowWarning(texts::kNotCleanedUp, FailureDetails(tally.warnings));
-    window_.ShowMessage(texts::kFinished, texts::kTitle);
+    window_.ShowMessage(WithNotices(texts::kFinished, tally.notices), texts::kTitle);
     return window_.CloseWindow();
   }
   // A replay left as it was at the player's answer needs no word of its own, but those split
@@ -238,20 +254,22 @@ void WindowFlow::Finish(const Tally& tally, std::size_t replays) {
   if (!tally.failures.empty() || !tally.warnings.empty()) {
     ReportFailures(tally, replays);
   } else if (!tally.split.empty()) {
-    window_.ShowMessage(SplitAndLeftText(tally.split, tally.declined), texts::kTitle);
+    window_.ShowMessage(WithNotices(SplitAndLeftText(tally.split, tally.declined), tally.notices), texts::kTitle);
   }
 }
 
 void WindowFlow::ReportFailures(const Tally& tally, std::size_t replays) {
   const std::vector<Failure>& failures = tally.failures;
-  if (failures.empty()) return window_.ShowWarning(texts::kNotCleanedUp, FailureDetails(tally.warnings));
+  std::vector<std::string> said = tally.warnings;
+  said.insert(said.end(), tally.notices.begin(), tally.notices.end());
+  if (failures.empty()) return window_.ShowWarning(texts::kNotCleanedUp, FailureDetails(said));
   FailureCount count{replays, failures.size(), tally.split.size(), false, failures[0].replay};
   std::vector<std::string> messages;
   for (const Failure& failure : failures) {
     count.changed = count.changed || failure.changed;
     messages.push_back(failure.message);
   }
-  messages.insert(messages.end(), tally.warnings.begin(), tally.warnings.end());
+  messages.insert(messages.end(), said.begin(), said.end());
   // Replays of one folder: the folder named once, each file by its name, so that a long folder
   // does not make the box taller than the screen.
   const std::filesystem::path folder = failures.front().replay.parent_path();

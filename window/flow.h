@@ -173,6 +173,7 @@ class WindowFlow {
     bool refused = false;       // a one-vehicle replay
     std::vector<std::filesystem::path> declined;  // left as they were at the user's answer
     std::vector<std::string> warnings;
+    std::vector<std::string> notices;  // what commits removed or left of other runs' files
   };
   void Work(const std::vector<std::filesystem::path>& replays, bool useRecordPtr, bool chooseVehicles);
   // Called on the run's thread, by the batch.
