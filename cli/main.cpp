@@ -40,22 +40,39 @@ bool Report(const ReplayOutcome& outcome) {
   return split;
 }
 
-// The batch the options ask for, with its outputs in `folder`.
-BatchOptions BatchOf(const Options& options, const std::filesystem::path& folder) {
-  BatchOptions batch;
-  batch.split = options.split;
-  if (options.replace || options.keepBoth) {
-    const OtherRace choice = options.replace ? OtherRace::kReplace : OtherRace::kKeepBoth;
-    batch.otherRace = [choice](const OtherRaceQuestion&) { return choice; };
+// What a run tells the command line: its bar on the console, the files written and every
+// failure, notice and wait on stdout and stderr, the answer of --replace or --keep-both.
+class Printer : public RunObserver {
+ public:
+  Printer(const Options& options, std::filesystem::path folder)
+      : console_(!options.quiet && IsTerminal(stderr)),
+        folder_(std::move(folder)),
+        otherRace_(options.replace ? OtherRace::kReplace : options.keepBoth ? OtherRace::kKeepBoth : OtherRace::kStop) {}
+  /// 0 while every replay was split, else 1.
+  int status = 0;
+
+  void SetProgressMax(float maximum) override { console_.SetProgressMax(maximum); }
+  void SetProgressValue(float value) override { console_.SetProgressValue(value); }
+  void Starting(const std::filesystem::path& replay) override { console_.Start(PathToUtf8(replay)); }
+  std::filesystem::path FolderFor(const std::filesystem::path&) override { return folder_; }
+  std::optional<std::vector<std::size_t>> ChooseVehicles(const std::filesystem::path&, const ReplayListing&) override {
+    return std::nullopt;  // the command line names its vehicles with -v instead
   }
-  batch.notice = [](const std::string& note) { std::cerr << "vehisect-cli: " << note << "\n"; };
-  batch.waiting = [](const std::filesystem::path& waitedFor) {
-    std::cerr << "vehisect-cli: waiting for another run writing to " << PathToUtf8(waitedFor) << "\n";
-  };
-  batch.folderFor = [folder](const std::filesystem::path&) { return folder; };
-  batch.progressEvery = std::chrono::milliseconds(100);
-  return batch;
-}
+  void Waiting(const std::filesystem::path& folder) override {
+    std::cerr << "vehisect-cli: waiting for another run writing to " << PathToUtf8(folder) << "\n";
+  }
+  OtherRace AskOtherRace(const OtherRaceQuestion&) override { return otherRace_; }
+  void Notice(const std::string& note) override { std::cerr << "vehisect-cli: " << note << "\n"; }
+  void Finished(const ReplayOutcome& outcome) override {
+    console_.Clear();
+    if (!Report(outcome)) status = 1;
+  }
+
+ private:
+  Console console_;
+  std::filesystem::path folder_;
+  OtherRace otherRace_;
+};
 
 int SplitAll(FileSystem& files, const Options& options) {
   const std::filesystem::path folder = PathFromUtf8(options.outputFolder);
@@ -66,19 +83,15 @@ int SplitAll(FileSystem& files, const Options& options) {
   const StopSignals signals;
   std::vector<std::filesystem::path> replays;
   for (const std::string& replay : options.replays) replays.push_back(PathFromUtf8(replay));
-  BatchOptions batch = BatchOf(options, folder);
+  BatchOptions batch;
+  batch.split = options.split;
   batch.cancel = &signals.stop();
-  Console console(!options.quiet && IsTerminal(stderr));
-  batch.starting = [&console](const std::filesystem::path& replay) { console.Start(PathToUtf8(replay)); };
-  int status = 0;
-  batch.finished = [&](const ReplayOutcome& outcome) {
-    console.Clear();
-    if (!Report(outcome)) status = 1;
-  };
-  const std::vector<ReplayOutcome> outcomes = SplitBatch(files, replays, batch, console);
+  batch.progressEvery = std::chrono::milliseconds(100);
+  Printer printer(options, folder);
+  const std::vector<ReplayOutcome> outcomes = SplitBatch(files, replays, batch, printer);
   const bool stopped = outcomes.size() < replays.size() ||
                        (!outcomes.empty() && outcomes.back().kind == ReplayOutcome::Kind::kStopped);
-  return stopped ? kStopped : status;
+  return stopped ? kStopped : printer.status;
 }
 
 int Run(FileSystem& files, const std::vector<std::string>& args) {

@@ -27,11 +27,14 @@ BarSteps ProgressSteps(double value, double maximum) {
   return {static_cast<int>(bar), static_cast<int>(clamped)};
 }
 
-// The progress of a run, called on the run's thread, goes to the window's thread, as often as
-// the batch lets it: about 30 times a second at most, so that the window's queue stays short.
-class WindowFlow::Progress : public ProgressSink {
+// What a run tells and asks, on the run's thread: the progress goes to the window's thread, as
+// often as the batch lets it (about 30 times a second at most, so that the window's queue stays
+// short); the rest to the flow, which asks the window on its thread where it must.
+class WindowFlow::Observer : public RunObserver {
  public:
-  explicit Progress(FlowWindow& window) : window_(window) {}
+  explicit Observer(WindowFlow& flow) : flow_(flow), window_(flow.window_) {}
+  /// What the commits said of other runs' files, in turn.
+  std::vector<std::string> notices;
 
   void SetProgressMax(float maximum) override {
     maximum_ = maximum;
@@ -40,8 +43,19 @@ class WindowFlow::Progress : public ProgressSink {
   void SetProgressValue(float value) override {
     window_.Post([&window = window_, steps = ProgressSteps(value, maximum_)] { window.SetProgressValue(steps.value); });
   }
+  void Starting(const std::filesystem::path& replay) override { flow_.current_ = replay; }
+  std::filesystem::path FolderFor(const std::filesystem::path& replay) override { return flow_.OutputFolder(replay); }
+  std::optional<std::vector<std::size_t>> ChooseVehicles(const std::filesystem::path& replay,
+                                                         const ReplayListing& listing) override {
+    return flow_.ChooseVehicles(replay, listing);
+  }
+  void Waiting(const std::filesystem::path& folder) override { flow_.OnWaiting(folder); }
+  OtherRace AskOtherRace(const OtherRaceQuestion& question) override { return flow_.AskOtherRace(question); }
+  void Notice(const std::string& note) override { notices.push_back(note); }
+  void Finished(const ReplayOutcome& outcome) override { flow_.OnFinished(outcome); }
 
  private:
+  WindowFlow& flow_;
   FlowWindow& window_;
   float maximum_ = 0;
 };
@@ -115,22 +129,11 @@ void WindowFlow::Work(const std::vector<std::filesystem::path>& replays, bool us
   BatchOptions batch;
   batch.split.useRecordPtr = useRecordPtr;
   batch.cancel = &stop_;
-  batch.otherRace = [this](const OtherRaceQuestion& question) { return AskOtherRace(question); };
-  batch.waiting = [this](const std::filesystem::path& folder) { OnWaiting(folder); };
-  batch.starting = [this](const std::filesystem::path& replay) { current_ = replay; };
-  batch.finished = [this](const ReplayOutcome& outcome) { OnFinished(outcome); };
-  batch.folderFor = [this](const std::filesystem::path& replay) { return OutputFolder(replay); };
-  std::vector<std::string> notices;  // told on this thread, shown once the batch has ended
-  batch.notice = [&notices](const std::string& note) { notices.push_back(note); };
-  if (chooseVehicles) {
-    batch.chooseVehicles = [this](const std::filesystem::path& replay, const ReplayListing& listing) {
-      return ChooseVehicles(replay, listing);
-    };
-  }
-  Progress progress(window_);
-  const std::vector<ReplayOutcome> outcomes = SplitBatch(files_, replays, batch, progress);
+  batch.chooseVehicles = chooseVehicles;
+  Observer observer(*this);
+  const std::vector<ReplayOutcome> outcomes = SplitBatch(files_, replays, batch, observer);
   Tally tally = TallyOf(outcomes);
-  tally.notices = std::move(notices);
+  tally.notices = std::move(observer.notices);
   window_.Post([this, tally = std::move(tally), count = replays.size()] { Finish(tally, count); });
 }
 

@@ -29,7 +29,28 @@ class MainWindow : public QWidget, public vehisect::FlowWindow {
   /// Whether a run is on, for tests.
   bool Running() const { return flow_.running(); }
 
-  VEHISECT_FLOW_WINDOW_OVERRIDES
+  // FlowWindow: what the flow shows and asks.
+  void SetProgressMax(int maximum) override;
+  void SetProgressValue(int value) override;
+  void SetCaption(const std::string& caption) override;
+  void SetTitle(const std::string& title) override;
+  void ShowWaiting(const std::string& folder) override;
+  void SetBusy(bool busy) override;
+  void MarkFailure() override;
+  void CloseWindow() override;
+  void Post(std::function<void()> task) override;
+  void ShowMessage(const std::string& text, const std::string& title) override;
+  void ShowWarning(const std::string& text, const std::string& details) override;
+  vehisect::OtherRace AskOtherRace(const std::string& text, bool canReplace) override;
+  std::vector<std::filesystem::path> ChooseReplays(const std::filesystem::path& folder) override;
+  std::optional<std::filesystem::path> ChooseFolder(const std::filesystem::path& replay,
+                                                    const std::filesystem::path& folder) override;
+  std::optional<std::vector<std::size_t>> ChooseVehicles(const vehisect::VehicleChoice& choice) override;
+  bool UseRecordPtr() const override;
+  bool ChoosesVehicles() const override;
+  void SetChoosesVehicles(bool ticked) override;
+  std::filesystem::path ProgramFolder() const override;
+  std::filesystem::path DocumentsFolder() const override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include "replay/format/header.h"
 #include "replay/run/background_taker.h"
+#include "replay/run/race_gatherer.h"
 #include "replay/run/names.h"
 #include "replay/format/reader.h"
 #include "replay/format/replay_file.h"

@@ -3,10 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "replay/format/record.h"
 
 namespace vehisect {
 
@@ -41,29 +38,11 @@ inline constexpr std::size_t kMaxPathPoints = 2048;
 inline constexpr double kFastestDriven = 440;
 
 /// The colour of vehicle `k` in every picture of a race, "#rrggbb".
-const char* VehicleColour(std::size_t k);
-
-/// Gathers a race's map from its records as they are read, in little memory.
-class RaceGatherer {
- public:
-  /// For a replay of `vehicles` vehicles and the object-location lines `objects`.
-  RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects);
-  ~RaceGatherer();
-  RaceGatherer(const RaceGatherer&) = delete;
-  RaceGatherer& operator=(const RaceGatherer&) = delete;
-  /// Takes the next record of the stream.
-  void Take(const RecordFields& record);
-  /// The map of what was taken.
-  RaceMap Finish();
-
- private:
-  struct Vehicle;
-  void TakeVelocity(Vehicle& v, std::string_view line);
-  void Add(Vehicle& v, GroundPoint point);
-  RaceMap map_;
-  std::vector<Vehicle> state_;
-  std::optional<std::string> first_;  // the race's first time, as its record holds it
-  std::string last_;
-};
+inline const char* VehicleColour(std::size_t k) {
+  // Tableau 10: told apart on white, and by most colour-blind eyes.
+  static const char* const kColours[] = {"#4e79a7", "#f28e2b", "#e15759", "#59a14f",
+                                         "#b07aa1", "#76b7b2", "#edc948", "#9c755f"};
+  return kColours[k % 8];
+}
 
 }  // namespace vehisect

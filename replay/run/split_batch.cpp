@@ -41,17 +41,17 @@ ReplayOutcome::Kind KindOf(const ReplayError& e) {
 }
 
 ReplayOutcome SplitOne(FileSystem& files, const std::filesystem::path& replay, const BatchOptions& options,
-                       const CommitOptions& commit, ProgressSink& progress) {
+                       const CommitOptions& commit, RunObserver& observer, ProgressSink& progress) {
   SplitOptions split = options.split;
   ReplayOutcome outcome;
   outcome.replay = replay;
   try {
-    const std::filesystem::path folder = options.folderFor ? options.folderFor(replay) : replay.parent_path();
+    const std::filesystem::path folder = observer.FolderFor(replay);
     if (options.chooseVehicles) {
       const ReplayListing listing = ListReplay(files, replay, folder, &progress, options.cancel);
       // One vehicle is refused by the split, as without a choice.
       if (listing.vehicles.size() > 1) {
-        split.chosen = options.chooseVehicles(replay, listing);
+        split.chosen = observer.ChooseVehicles(replay, listing);
         if (!split.chosen || split.chosen->empty()) {
           outcome.kind = ReplayOutcome::Kind::kDeclined;
           return outcome;
@@ -87,21 +87,21 @@ bool CanWriteIn(FileSystem& files, const std::filesystem::path& folder) {
 }
 
 std::vector<ReplayOutcome> SplitBatch(FileSystem& files, const std::vector<std::filesystem::path>& replays,
-                                      const BatchOptions& options, ProgressSink& progress) {
+                                      const BatchOptions& options, RunObserver& observer) {
   Batch batch(files, replays);
   CommitOptions commit;
   commit.batch = &batch;
   commit.cancel = options.cancel;
-  commit.otherRace = options.otherRace;
-  commit.waiting = options.waiting;
-  commit.notice = options.notice;
+  commit.otherRace = [&observer](const OtherRaceQuestion& question) { return observer.AskOtherRace(question); };
+  commit.waiting = [&observer](const std::filesystem::path& folder) { observer.Waiting(folder); };
+  commit.notice = [&observer](const std::string& note) { observer.Notice(note); };
   std::vector<ReplayOutcome> outcomes;
   for (const std::filesystem::path& replay : replays) {
     if (options.cancel != nullptr && options.cancel->requested()) break;
-    if (options.starting) options.starting(replay);
-    ThrottledProgress throttled(progress, options.progressEvery);
-    outcomes.push_back(SplitOne(files, replay, options, commit, throttled));
-    if (options.finished) options.finished(outcomes.back());
+    observer.Starting(replay);
+    ThrottledProgress throttled(observer, options.progressEvery);
+    outcomes.push_back(SplitOne(files, replay, options, commit, observer, throttled));
+    observer.Finished(outcomes.back());
     if (outcomes.back().kind == ReplayOutcome::Kind::kStopped) break;
   }
   return outcomes;

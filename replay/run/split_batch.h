@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "replay/base/file_system.h"
 #include "replay/base/other_race.h"
 #include "replay/run/listing.h"
-#include "replay/run/progress_sink.h"
+#include "replay/run/run_observer.h"
 #include "replay/run/split_options.h"
 
 namespace vehisect {
@@ -40,24 +39,9 @@ struct BatchOptions {
   /// The player's stop: honoured while a replay is read, and while a commit waits for its
   /// folder; once a commit has begun it runs to its end.
   const CancelToken* cancel = nullptr;
-  /// Asked about existing files of another race under the outputs' names; none: kStop.
-  OtherRaceChoice otherRace;
-  /// Told once, with the folder, when a commit must wait for another run's lock on it.
-  std::function<void(const std::filesystem::path& folder)> waiting;
-  /// Hears which leftovers of other runs a commit removes or leaves.
-  std::function<void(const std::string& note)> notice;
-  /// The folder for the outputs of `replay`; none: the replay's own folder.
-  std::function<std::filesystem::path(const std::filesystem::path& replay)> folderFor;
-  /// Told as each replay begins, before any progress of it.
-  std::function<void(const std::filesystem::path& replay)> starting;
-  /// Told of each replay's outcome as soon as it is known.
-  std::function<void(const ReplayOutcome& outcome)> finished;
-  /// When set, each replay of several vehicles is first read through and listed, its progress
-  /// reported as a split's, and this is asked which of its vehicles to write: their indices in
-  /// the listing, from 0; none leaves the replay as it was (a kDeclined outcome).
-  std::function<std::optional<std::vector<std::size_t>>(const std::filesystem::path& replay,
-                                                        const ReplayListing& listing)>
-      chooseVehicles;
+  /// Each replay of several vehicles is first read through and listed, its progress reported
+  /// as a split's, and the observer is asked which of its vehicles to write.
+  bool chooseVehicles = false;
   /// The progress goes out at most this often, and always at a replay's last record.
   std::chrono::milliseconds progressEvery{33};
 };
@@ -66,9 +50,9 @@ struct BatchOptions {
 bool CanWriteIn(FileSystem& files, const std::filesystem::path& folder);
 
 /// Splits `replays` in turn through `files`, each as SplitReplay does, none of their outputs
-/// replacing another of them or what an earlier one wrote, reporting their progress to
-/// `progress`; a stop ends the batch. One outcome per replay begun, in order.
+/// replacing another of them or what an earlier one wrote, telling `observer` of each step and
+/// asking it what the run needs; a stop ends the batch. One outcome per replay begun, in order.
 std::vector<ReplayOutcome> SplitBatch(FileSystem& files, const std::vector<std::filesystem::path>& replays,
-                                      const BatchOptions& options, ProgressSink& progress);
+                                      const BatchOptions& options, RunObserver& observer);
 
 }  // namespace vehisect

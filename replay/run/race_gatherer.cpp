@@ -1,4 +1,4 @@
-#include "replay/run/race.h"
+#include "replay/run/race_gatherer.h"
 
 #include <algorithm>
 #include <array>
@@ -103,13 +103,6 @@ std::optional<double> Between(const std::string& from, const std::string& to) {
 double StepSeconds(const std::string& from, const std::string& to) {
   const std::optional<double> seconds = Between(from, to);
   return seconds && *seconds > 0 ? *seconds : 0;
-}
-
-const char* VehicleColour(std::size_t k) {
-  // Tableau 10: told apart on white, and by most colour-blind eyes.
-  static const char* const kColours[] = {"#4e79a7", "#f28e2b", "#e15759", "#59a14f",
-                                         "#b07aa1", "#76b7b2", "#edc948", "#9c755f"};
-  return kColours[k % 8];
 }
 
 RaceGatherer::RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects) : state_(vehicles) {

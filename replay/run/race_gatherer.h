@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "replay/format/record.h"
+#include "replay/run/race.h"
+
+namespace vehisect {
+
+/// Gathers a race's map from its records as they are read, in little memory.
+class RaceGatherer {
+ public:
+  /// For a replay of `vehicles` vehicles and the object-location lines `objects`.
+  RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects);
+  ~RaceGatherer();
+  RaceGatherer(const RaceGatherer&) = delete;
+  RaceGatherer& operator=(const RaceGatherer&) = delete;
+  /// Takes the next record of the stream.
+  void Take(const RecordFields& record);
+  /// The map of what was taken.
+  RaceMap Finish();
+
+ private:
+  struct Vehicle;
+  void TakeVelocity(Vehicle& v, std::string_view line);
+  void Add(Vehicle& v, GroundPoint point);
+  RaceMap map_;
+  std::vector<Vehicle> state_;
+  std::optional<std::string> first_;  // the race's first time, as its record holds it
+  std::string last_;
+};
+
+}  // namespace vehisect

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "replay/base/other_race.h"
+#include "replay/run/progress_sink.h"
+
+namespace vehisect {
+
+struct ReplayListing;
+struct ReplayOutcome;
+
+/// What a run of replays tells and asks of its front end, on the run's thread, in the run's
+/// order: each replay starting, its progress, its listing's vehicles to choose, a wait for
+/// another run's lock, the question about another race's files, the notices about other
+/// runs' leftovers, and its outcome. Every method is pure: a front end decides about each.
+class RunObserver : public ProgressSink {
+ public:
+  /// Told as `replay` begins, before any progress of it.
+  virtual void Starting(const std::filesystem::path& replay) = 0;
+  /// The folder for the outputs of `replay`: its own, or one the player or the options name.
+  virtual std::filesystem::path FolderFor(const std::filesystem::path& replay) = 0;
+  /// Asked, when the batch chooses vehicles, which vehicles of `replay` to write: their
+  /// indices in `listing`, from 0; none leaves the replay as it was.
+  virtual std::optional<std::vector<std::size_t>> ChooseVehicles(const std::filesystem::path& replay,
+                                                                 const ReplayListing& listing) = 0;
+  /// Told once, with the folder, when a commit must wait for another run's lock on it.
+  virtual void Waiting(const std::filesystem::path& folder) = 0;
+  /// Asked about existing files of another race under the outputs' names, before the folder's
+  /// lock is taken and anything is replaced.
+  virtual OtherRace AskOtherRace(const OtherRaceQuestion& question) = 0;
+  /// Told what a commit removed or left of other runs' files, one sentence each (UTF-8).
+  virtual void Notice(const std::string& note) = 0;
+  /// Told of each replay's outcome as soon as it is known.
+  virtual void Finished(const ReplayOutcome& outcome) = 0;
+};
+
+}  // namespace vehisect
