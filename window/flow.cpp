@@ -95,13 +95,13 @@ std::string WithNotices(std::string text, const std::vector<std::string>& notice
 }  // namespace
 
 void WindowFlow::StartWith(std::vector<std::filesystem::path> replays, bool chooseVehicles) {
-  startReplays_ = std::move(replays);
-  chooseAtStart_ = chooseVehicles;
+  start_ = {std::move(replays), chooseVehicles};
 }
 
 void WindowFlow::Shown() {
-  if (std::exchange(chooseAtStart_, false)) window_.SetChoosesVehicles(true);
-  if (!startReplays_.empty()) SplitReplays(std::exchange(startReplays_, {}));
+  const Start start = std::exchange(start_, {});
+  if (start.chooseVehicles) window_.SetChoosesVehicles(true);
+  if (!start.replays.empty()) SplitReplays(start.replays);
 }
 
 void WindowFlow::Open() {

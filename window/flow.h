@@ -110,7 +110,7 @@ class WindowFlow {
   /// a drop on its icon or an Explorer verb), with "Choose vehicles" ticked when `chooseVehicles`.
   void StartWith(std::vector<std::filesystem::path> replays, bool chooseVehicles);
   /// Whether Shown has something to do.
-  bool startPending() const { return chooseAtStart_ || !startReplays_.empty(); }
+  bool startPending() const { return start_.chooseVehicles || !start_.replays.empty(); }
   /// The window is on the screen, where the window manager put it: ticks "Choose vehicles" if
   /// the program was started so, then splits the replays it was started with; once.
   void Shown();
@@ -165,8 +165,11 @@ class WindowFlow {
 
   FlowWindow& window_;
   FileSystem& files_;
-  std::vector<std::filesystem::path> startReplays_;  // until Shown
-  bool chooseAtStart_ = false;                       // until Shown
+  // What the program was started with, until the window is shown.
+  struct Start {
+    std::vector<std::filesystem::path> replays;
+    bool chooseVehicles = false;
+  } start_;
   bool running_ = false;
   std::filesystem::path lastFolder_;  // of the replays last split, for the next Open
   bool closeWhenDone_ = false;
