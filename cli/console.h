@@ -5,7 +5,7 @@
 #include <string>
 
 #include "replay/base/cancel.h"
-#include "replay/run/progress_sink.h"
+#include "replay/run/run_observer.h"
 
 namespace vehisect::cli {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/run/progress_sink.h"
+#include "replay/run/run_observer.h"
 
 namespace vehisect::testing {
 

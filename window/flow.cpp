@@ -7,8 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include "replay/base/case_fold.h"
-#include "replay/base/encoding.h"
 #include "replay/base/error.h"
 #include "replay/base/paths.h"
 #include "replay/run/race_picture.h"
@@ -73,7 +71,7 @@ std::filesystem::path WindowFlow::StartFolder() const {
   std::vector<FolderEntry> entries;
   files_.List(own, entries);
   for (const FolderEntry& entry : entries) {
-    if (FoldUtf8(PathToUtf8(entry.name.extension())) == ".rpl" && CanWriteIn(files_, own)) return own;
+    if (IsReplayName(entry.name) && CanWriteIn(files_, own)) return own;
   }
   // Passed every time, Documents is where Windows starts the first time, and then the folder
   // last used; Wine, given none, would start in the program's own folder. Where there is no

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "replay/run/race.h"
+#include "replay/run/listing.h"
 
 /// The race seen from above, as the Qt window draws it: the level's objects, and each
 /// vehicle's path in its colour, those ticked full and the others faint, the selected one on

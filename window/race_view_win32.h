@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "replay/run/race.h"
+#include "replay/run/listing.h"
 
 /// Draws `race` seen from above into `area` of `dc`, as the Win32 window shows it: the level's
 /// objects, and each vehicle's path in its colour (`colours`, "#rrggbb"), those `ticked` full

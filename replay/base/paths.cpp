@@ -1,5 +1,6 @@
 #include "replay/base/paths.h"
 
+#include "replay/base/case_fold.h"
 #include "replay/base/encoding.h"
 
 namespace vehisect {
@@ -52,5 +53,7 @@ std::string PathToUtf8(const std::filesystem::path& path) {
   const std::u8string utf8 = path.u8string();
   return std::string(utf8.begin(), utf8.end());
 }
+
+bool IsReplayName(const std::filesystem::path& path) { return FoldUtf8(PathToUtf8(path.extension())) == ".rpl"; }
 
 }  // namespace vehisect

@@ -34,4 +34,7 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 /// The text of `path` in UTF-8, for messages.
 std::string PathToUtf8(const std::filesystem::path& path);
 
+/// Whether `path` names a replay: its extension is ".rpl", in any case.
+bool IsReplayName(const std::filesystem::path& path);
+
 }  // namespace vehisect

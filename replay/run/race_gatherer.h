@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "replay/format/record.h"
-#include "replay/run/race.h"
+#include "replay/run/listing.h"
 
 namespace vehisect {
 

@@ -10,7 +10,7 @@
 #include "replay/base/cancel.h"
 #include "replay/base/file_system.h"
 #include "replay/run/listing.h"
-#include "replay/run/progress_sink.h"
+#include "replay/run/run_observer.h"
 
 namespace vehisect {
 

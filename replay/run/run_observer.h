@@ -7,12 +7,28 @@
 #include <vector>
 
 #include "replay/base/other_race.h"
-#include "replay/run/progress_sink.h"
 
 namespace vehisect {
 
 struct ReplayListing;
 struct ReplayOutcome;
+
+/// The window operations a run calls: its progress. How a run ends, the front end reports.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  /// Sets the progress maximum: the record count.
+  virtual void SetProgressMax(float maximum) = 0;
+  /// Sets the progress value: the records done.
+  virtual void SetProgressValue(float value) = 0;
+};
+
+/// Window operations that show nothing, for runs without a window to report to.
+class NullProgress : public ProgressSink {
+ public:
+  void SetProgressMax(float) override {}
+  void SetProgressValue(float) override {}
+};
 
 /// What a run of replays tells and asks of its front end, on the run's thread, in the run's
 /// order: each replay starting, its progress, its listing's vehicles to choose, a wait for

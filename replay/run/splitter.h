@@ -8,7 +8,7 @@
 #include "replay/commit/batch.h"
 #include "replay/base/cancel.h"
 #include "replay/commit/outputs.h"
-#include "replay/run/progress_sink.h"
+#include "replay/run/run_observer.h"
 #include "replay/run/split_options.h"
 
 namespace vehisect {
