@@ -26,12 +26,11 @@
 #include <cmath>
 
 #include "replay/base/paths.h"
-#include "replay/base/system_files.h"
 #include "replay/commit/folder_lock.h"
 #include "replay/run/splitter.h"
 #include "lock_step.h"
 #include "replay_builder.h"
-#include "temp_folder.h"
+#include "memory_files.h"
 #include "window/flow.h"
 #include "window/main_window.h"
 #include "window/texts.h"
@@ -40,7 +39,8 @@ namespace {
 
 using vehisect::testing::ReplayBuilder;
 using vehisect::testing::Shared;
-using vehisect::testing::TempFolder;
+using vehisect::testing::MemoryFiles;
+using vehisect::testing::MemoryFolder;
 using vehisect::testing::Vehicle;
 using Names = std::set<std::string>;
 
@@ -61,7 +61,7 @@ void PrintTo(const Shown& s, std::ostream* os) {
 // MainWindow as a test sees it during a run: the caption and bar at every progress step.
 class WatchedForm : public vehisect::testing::Watched<MainWindow> {
  public:
-  WatchedForm() : Watched(vehisect::SystemFiles()) {}
+  explicit WatchedForm(vehisect::FileSystem& files) : Watched(files) {}
   std::vector<QString> captions;
   int largestValue = 0;
 
@@ -97,9 +97,10 @@ class MainWindowTest : public ::testing::Test {
 
  protected:
 
-  TempFolder folder;
+  MemoryFiles files;
+  MemoryFolder folder{files, "/races"};
   ReplayBuilder replay = vehisect::testing::ThreeVehicleRace();
-  WatchedForm form;
+  WatchedForm form{files};
   std::vector<Shown> messages;
   QString answer;  // the button a question is answered with, or "Escape"
   std::set<QString> buttons;
@@ -266,7 +267,7 @@ TEST_F(MainWindowTest, SplitsDroppedReplaysInTurnAndSummarisesTheFailure) {
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.Button()->text(), "&Open");
   EXPECT_EQ(form.Bar()->value(), 0);
-  ExpectDroppedReplaysSplit(folder);
+  vehisect::testing::ExpectDroppedReplaysSplit(folder.Names(), files.Names(folder.path() / "other"));
 }
 
 // "Choose vehicles" as a player uses it: "All vehicles" unticks every row, which disables
@@ -275,9 +276,9 @@ TEST_F(MainWindowTest, SplitsDroppedReplaysInTurnAndSummarisesTheFailure) {
 // object's record, which every output gets.
 TEST_F(MainWindowTest, ChoosesVehiclesInItsDialog) {
   replay.records.push_back(vehisect::testing::Shared("car", "57", "2,0.5"));
-  const TempFolder full;
+  const MemoryFolder full(files, "/full");
   vehisect::NullProgress quiet;
-  vehisect::SplitReplay(vehisect::SystemFiles(), full.Write("race.rpl", replay.Build()), false, quiet, full.path());
+  vehisect::SplitReplay(files, full.Write("race.rpl", replay.Build()), false, quiet, full.path());
   const auto input = folder.Write("race.rpl", replay.Build());
   auto* choose = form.findChild<QCheckBox*>("ChooseVehiclesBox");
   EXPECT_EQ(choose->text(), "&Choose vehicles");
@@ -325,7 +326,8 @@ TEST_F(MainWindowTest, ChoosesVehiclesInItsDialog) {
 TEST(MainWindowStartTest, SplitsTheReplaysItWasStartedWith) {
   MainWindowTest::SetUpTestSuite();
   {
-    TempFolder folder;
+    MemoryFiles files;
+    const MemoryFolder folder(files, "/races");
     const auto input = folder.Write("race.rpl", ReplayBuilder().Build());
     QTimer answerer;
     bool chosen = false;
@@ -337,13 +339,14 @@ TEST(MainWindowStartTest, SplitsTheReplaysItWasStartedWith) {
       QTest::keyClick(dialog, Qt::Key_Escape);
     });
     answerer.start(5);
-    MainWindow form(vehisect::SystemFiles(), {input}, true);
+    MainWindow form(files, {input}, true);
     form.show();
     for (int i = 0; i < 200 && !chosen; ++i) QTest::qWait(10);
     EXPECT_TRUE(chosen);
     EXPECT_EQ(folder.Names(), Names{"race.rpl"});
   }
-  TempFolder folder;
+  MemoryFiles files;
+  const MemoryFolder folder(files, "/races");
   ReplayBuilder replay;
   replay.records = {Shared("s1")};
   const auto input = folder.Write("race.rpl", replay.Build());
@@ -356,7 +359,7 @@ TEST(MainWindowStartTest, SplitsTheReplaysItWasStartedWith) {
     }
   });
   answerer.start(5);
-  MainWindow form(vehisect::SystemFiles(), {input});
+  MainWindow form(files, {input});
   form.show();
   for (int i = 0; i < 200 && form.isVisible(); ++i) QTest::qWait(10);
   EXPECT_EQ(shown, "Finished");
@@ -409,7 +412,7 @@ TEST_F(MainWindowTest, DrawsTheRaceInADialogThatFitsTheScreen) {
 // where the bar is, with the folder in a tooltip; the bar is back when the wait ends.
 TEST_F(MainWindowTest, SaysWhereTheBarIsWhenItWaitsForAnotherRun) {
   std::optional<vehisect::FolderLock> other;
-  other.emplace(vehisect::SystemFiles(), folder.path(), std::chrono::milliseconds(0), nullptr, nullptr);
+  other.emplace(files, folder.path(), std::chrono::milliseconds(0), nullptr, nullptr);
   auto* waiting = form.findChild<QLabel*>("Waiting");
   QString shown, tip;
   QTimer watch;

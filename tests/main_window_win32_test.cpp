@@ -332,7 +332,7 @@ TEST_F(MainWindowWin32Test, SplitsDroppedReplaysInTurnAndSummarisesTheFailure) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_NE(form.hwnd(), nullptr);
   EXPECT_EQ(TextOf(form.openButton()), L"&Open");
-  ExpectDroppedReplaysSplit(folder);
+  ExpectDroppedReplaysSplit(folder.Names(), TempFolder::NamesIn(folder.path() / "other"));
 }
 
 TEST(MainWindowWin32StartTest, SplitsTheReplaysItWasStartedWith) {

@@ -28,6 +28,7 @@ class TempFolder {
 
   std::filesystem::path Write(const std::filesystem::path& name, const std::string& bytes) const {
     const auto file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }
