@@ -186,7 +186,12 @@ TEST_F(FlowTest, SplitsTheChosenReplayThenSaysFinishedAndCloses) {
 
 // What a commit says of another run's leftovers reaches the window, in the end-of-run box.
 TEST_F(FlowTest, ShowsWhatTheCommitRemovedOfAnEarlierRunInTheFinishedBox) {
-  const std::string dead = "VH_CANYON_Ann.rpl" + RunFileTail({{999999999, NewRun().run}, 1, "new"});
+  RunFileName ended;  // a run of this computer whose process has ended
+  ended.run = NewRun();
+  ended.run.process = 999999999;
+  ended.output = 1;
+  ended.kind = "new";
+  const std::string dead = "VH_CANYON_Ann.rpl" + RunFileTail(ended);
   folder.Write(dead, "partial");
   flow.SplitReplays({folder.Write("race.rpl", replay.Build())});
   Wait();

@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <mutex>
 #include <thread>
