@@ -36,7 +36,7 @@ int Draw(FileSystem& files, const Options& options) {
   try {
     DrawRace(files, PathFromUtf8(options.replays[0]), PathFromUtf8(options.map), options.split.vehicles, options.replace);
   } catch (const ReplayError& e) {
-    std::cerr << "vehisect-cli: " << e.what() << (e.found() == "a file there" ? "; use --replace to replace it" : "") << "\n";
+    std::cerr << "vehisect-cli: " << e.what() << (e.kind() == ReplayError::Kind::kReplaceable ? "; use --replace to replace it" : "") << "\n";
     return 1;
   }
   std::cout << options.map << "\n";

@@ -31,7 +31,7 @@ bool Report(const ReplayOutcome& outcome) {
   if (!split) {
     std::cerr << "vehisect-cli: " << outcome.message;
     // The core names no option of ours: the way to another answer is the command line's.
-    if (outcome.kind == ReplayOutcome::Kind::kDeclined && outcome.message.ends_with(kAnotherRacesOutput)) {
+    if (outcome.replaceable) {
       std::cerr << "; use --replace to replace it or --keep-both to keep both";
     }
     std::cerr << "\n";

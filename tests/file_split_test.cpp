@@ -190,7 +190,7 @@ TEST_F(FileSplitTest, ReplacesOnlyTheSameRaceUnlessTold) {
     SplitReplay(files, other, SplitOptions(), progress, out.path(), options);
     ADD_FAILURE() << "another race's file was replaced";
   } catch (const ReplayError& e) {
-    EXPECT_EQ(e.kind(), ReplayError::Kind::kOtherRace);
+    EXPECT_EQ(e.kind(), ReplayError::Kind::kReplaceable);
     EXPECT_EQ(std::string(e.what()), PathToUtf8(out.path() / "VH_CANYON_Ann.rpl") +
                                          ": expected an output of this race or no file, found another race's output");
   }

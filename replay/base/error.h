@@ -12,9 +12,10 @@ namespace vehisect {
 class ReplayError : public std::runtime_error {
  public:
   /// What ended the run: a fault (of which the end of the file is one kind), a fault after
-  /// which some files could not be put back as they were, the user's stop, or a file of
-  /// another race that was not to be replaced.
-  enum class Kind { kFault, kEndOfFile, kNotRestored, kCancelled, kOtherRace };
+  /// which some files could not be put back as they were, the user's stop, a file of
+  /// another race that was not to be replaced, or a file in an output's or a picture's way
+  /// that the player's leave to replace it (--replace) would replace.
+  enum class Kind { kFault, kEndOfFile, kNotRestored, kCancelled, kOtherRace, kReplaceable };
 
   /// An error about `file` (none: "") at the 1-based `line` (none: 0): `expected` was
   /// expected and `found` was found.

@@ -19,9 +19,6 @@ struct OtherRaceQuestion {
   bool canReplace = true;                    ///< false when one of them is an output of this very run
 };
 
-/// How the refusal of a file of another race ends its message, where nothing else was asked.
-inline constexpr char kAnotherRacesOutput[] = "another race's output";
-
 /// Answers the question; asked before the folder's lock is taken and anything is replaced.
 using OtherRaceChoice = std::function<OtherRace(const OtherRaceQuestion&)>;
 

@@ -217,8 +217,7 @@ void FileOutputStore::Settle(const OtherRaces& others, OtherRace choice) {
   if (others.own != nullptr) options_.batch->CheckWritten(input_, others.own->final);
   if (choice == OtherRace::kReplace) return;
   throw ReplayError(PathToUtf8(others.question.files.front()), 0, "an output of this race or no file",
-                    kAnotherRacesOutput,
-                    ReplayError::Kind::kOtherRace);
+                    "another race's output", ReplayError::Kind::kReplaceable);
 }
 
 std::vector<FolderEntry> FileOutputStore::ListFolder() {

@@ -171,7 +171,9 @@ void SaveRacePicture(FileSystem& files, const ReplayListing& listing, const std:
   if (ec == std::errc::not_supported) ec = files.Rename(temporary, picture);
   if (ec) {
     files.Remove(temporary);
-    if (ec == std::errc::file_exists) throw ReplayError(shown, 0, "a file name free for the picture", "a file there");
+    if (ec == std::errc::file_exists) {
+      throw ReplayError(shown, 0, "a file name free for the picture", "a file there", ReplayError::Kind::kReplaceable);
+    }
     throw ReplayError(shown, 0, "to write the picture", ec.message());
   }
   files.FlushFolder(folder);
@@ -181,7 +183,8 @@ void DrawRace(FileSystem& files, const std::filesystem::path& replay, const std:
               const std::vector<std::string>& which, bool replace, ProgressSink* progress, const CancelToken* cancel) {
   CheckOutputName(files, picture, replay);
   if (!replace && std::filesystem::exists(files.Status(picture))) {
-    throw ReplayError(PathToUtf8(picture), 0, "a file name free for the picture", "a file there");
+    throw ReplayError(PathToUtf8(picture), 0, "a file name free for the picture", "a file there",
+                      ReplayError::Kind::kReplaceable);
   }
   const ReplayListing listing = ListReplay(files, replay, picture.parent_path(), progress, cancel);
   SaveRacePicture(files, listing, ChosenVehicles(listing, which, PathToUtf8(replay)), replay, picture, replace);

@@ -31,7 +31,8 @@ class ThrottledProgress : public ProgressSink {
 
 ReplayOutcome::Kind KindOf(const ReplayError& e) {
   switch (e.kind()) {
-    case ReplayError::Kind::kOtherRace: return ReplayOutcome::Kind::kDeclined;
+    case ReplayError::Kind::kOtherRace:
+    case ReplayError::Kind::kReplaceable: return ReplayOutcome::Kind::kDeclined;
     case ReplayError::Kind::kCancelled: return ReplayOutcome::Kind::kStopped;
     case ReplayError::Kind::kNotRestored: return ReplayOutcome::Kind::kNotRestored;
     case ReplayError::Kind::kFault:
@@ -67,6 +68,7 @@ ReplayOutcome SplitOne(FileSystem& files, const std::filesystem::path& replay, c
     }
   } catch (const ReplayError& e) {
     outcome.kind = KindOf(e);
+    outcome.replaceable = e.kind() == ReplayError::Kind::kReplaceable;
     outcome.message = e.what();
   } catch (const std::exception& e) {
     // A replay error names the file and line; anything else (memory, threads) is rare, and

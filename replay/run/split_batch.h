@@ -29,6 +29,7 @@ struct ReplayOutcome {
   Kind kind = Kind::kSplit;
   std::vector<std::filesystem::path> files;  ///< the outputs written, in vehicle order
   std::string message;                       ///< why it was not split, as errors read (UTF-8)
+  bool replaceable = false;  ///< declined over files that leave to replace or keep both would let it write
   std::vector<std::string> warnings;         ///< what went wrong once the outputs were in place
 };
 
