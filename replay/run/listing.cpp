@@ -23,9 +23,10 @@ ReplayListing ListReplay(std::istream& replay, const std::string& replayName, Pr
 
   ReplayListing listing{header.level,  header.weather, header.detailLevel, header.recordPtr, header.records,
                         header.records, static_cast<int>(header.objects.size()), 0, {}, {}};
+  const std::vector<VehicleNames> named = NamesOf(header, names);
   for (std::size_t k = 0; k < header.vehicles.size(); ++k) {
-    listing.vehicles.push_back({static_cast<int>(k + 1), header.vehicles[k].vehicle,
-                                header.vehicles[k].driver, names[k], 0});
+    listing.vehicles.push_back({static_cast<int>(k + 1), header.vehicles[k].vehicle, header.vehicles[k].driver,
+                                names[k], named[k].outputPart, 0});
   }
   if (progress != nullptr) progress->SetProgressMax(static_cast<float>(header.records));
   std::uint64_t r = 0;

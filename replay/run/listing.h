@@ -61,6 +61,7 @@ struct VehicleListing {
   std::string vehicle;       ///< the vehicle file line, as read
   std::string driver;        ///< the driver as its output shows it
   std::string output;        ///< the name of its output file
+  std::string outputPart;    ///< the driver part of that name, by which -v may name it too
   std::uint64_t records = 0;  ///< its own records, not counting the shared ones
   Existing existing = Existing::kNone;  ///< the file under the output's name, if any
 };

@@ -61,20 +61,25 @@ std::vector<std::string> OutputNames(const ReplayHeader& header, const std::stri
   return names;
 }
 
-std::vector<std::size_t> SelectVehicles(const ReplayHeader& header,
-                                        const std::vector<std::string>& names,
-                                        const std::vector<std::string>& which,
-                                        const std::string& file) {
-  const std::size_t count = header.vehicles.size();
+std::vector<VehicleNames> NamesOf(const ReplayHeader& header, const std::vector<std::string>& names) {
   const std::size_t prefix = Prefix(header).size();
+  std::vector<VehicleNames> vehicles;
+  for (std::size_t k = 0; k < header.vehicles.size(); ++k) {
+    vehicles.push_back({header.vehicles[k].driver, names[k].substr(prefix, names[k].size() - prefix - 4)});
+  }
+  return vehicles;
+}
+
+std::vector<std::size_t> SelectVehicles(const std::vector<VehicleNames>& vehicles, const std::vector<std::string>& which,
+                                        const std::string& file) {
+  const std::size_t count = vehicles.size();
   std::vector<bool> chosen(count, which.empty());
   for (const std::string& entry : which) {
     bool found = false;
     const auto position = ParseWholeNumber(entry, 1, static_cast<std::int64_t>(count));
     for (std::size_t k = 0; k < count; ++k) {
-      const std::string_view output = std::string_view(names[k]).substr(prefix, names[k].size() - prefix - 4);
-      const bool named = SameIgnoringAsciiCase(entry, Utf8FromCp1252(header.vehicles[k].driver)) ||
-                         SameIgnoringAsciiCase(entry, Utf8FromCp1252(output));
+      const bool named = SameIgnoringAsciiCase(entry, Utf8FromCp1252(vehicles[k].driver)) ||
+                         SameIgnoringAsciiCase(entry, Utf8FromCp1252(vehicles[k].outputPart));
       if (named || (position && static_cast<std::size_t>(*position) == k + 1)) {
         chosen[k] = true;
         found = true;
@@ -84,7 +89,7 @@ std::vector<std::size_t> SelectVehicles(const ReplayHeader& header,
       std::string list;
       for (std::size_t k = 0; k < count; ++k) {
         list.append(k ? ", " : "").append(std::to_string(k + 1)).append(" ");
-        list.append(Utf8FromCp1252(header.vehicles[k].driver));
+        list.append(Utf8FromCp1252(vehicles[k].driver));
       }
       throw ReplayError(file, 0, "a vehicle position from 1 to " + std::to_string(count) + " or a driver",
                         "\"" + entry + "\"; its vehicles are " + list);

@@ -21,12 +21,22 @@ std::string SafeFileName(std::string_view text);
 /// a repeated driver part. Raises ReplayError naming `file` for a name still too long.
 std::vector<std::string> OutputNames(const ReplayHeader& header, const std::string& file);
 
-/// The 0-based positions of the vehicles of `header`, whose outputs are `names`, that `which`
-/// names, in vehicle order: each entry a position from 1, a driver, or the driver part of its
-/// output's name (UTF-8, ignoring the case of A to Z); every vehicle when `which` is empty.
-/// Raises ReplayError naming `file` and its vehicles for an entry that names none.
-std::vector<std::size_t> SelectVehicles(const ReplayHeader& header, const std::vector<std::string>& names,
-                                        const std::vector<std::string>& which, const std::string& file);
+/// What a vehicle may be named by, beside its position: its driver, and the driver part of its
+/// output's name (Windows-1252).
+struct VehicleNames {
+  std::string driver;
+  std::string outputPart;
+};
+
+/// The names of the vehicles of `header`, whose outputs are `names`.
+std::vector<VehicleNames> NamesOf(const ReplayHeader& header, const std::vector<std::string>& names);
+
+/// The 0-based positions of the vehicles named `vehicles` that `which` names, in vehicle
+/// order: each entry a position from 1, a driver, or the driver part of its output's name
+/// (UTF-8, ignoring the case of A to Z); every vehicle when `which` is empty. Raises
+/// ReplayError naming `file` and its vehicles for an entry that names none.
+std::vector<std::size_t> SelectVehicles(const std::vector<VehicleNames>& vehicles, const std::vector<std::string>& which,
+                                        const std::string& file);
 
 /// `indices` of vehicles of `header`, from 0, in vehicle order and each once; raises
 /// ReplayError naming `file` for an index that has no vehicle.

@@ -99,15 +99,9 @@ std::string SpeedText(const std::optional<double>& mph) {
 
 std::vector<std::size_t> ChosenVehicles(const ReplayListing& listing, const std::vector<std::string>& which,
                                         const std::string& file) {
-  ReplayHeader header;
-  header.level = listing.level;
-  header.levelName = listing.level.ends_with(".SIT") ? listing.level.substr(0, listing.level.size() - 4) : listing.level;
-  std::vector<std::string> names;
-  for (const VehicleListing& v : listing.vehicles) {
-    header.vehicles.push_back({v.vehicle, v.driver});
-    names.push_back(v.output);
-  }
-  return SelectVehicles(header, names, which, file);
+  std::vector<VehicleNames> vehicles;
+  for (const VehicleListing& v : listing.vehicles) vehicles.push_back({v.driver, v.outputPart});
+  return SelectVehicles(vehicles, which, file);
 }
 
 void WriteRaceSvg(std::ostream& out, const ReplayListing& listing, const std::vector<std::size_t>& drawn) {

@@ -85,7 +85,7 @@ SplitResult SplitStream(std::istream& replay, const std::filesystem::path& repla
 
   const std::vector<std::string> names = OutputNames(header, replayName);
   const std::vector<std::size_t> chosen =
-      options.chosen ? CheckedIndices(header, *options.chosen, replayName) : SelectVehicles(header, names, options.vehicles, replayName);
+      options.chosen ? CheckedIndices(header, *options.chosen, replayName) : SelectVehicles(NamesOf(header, names), options.vehicles, replayName);
   SplitResult result;
   std::vector<std::filesystem::path> paths;
   for (const std::size_t k : chosen) paths.push_back(store.PathOf(names[k]));
