@@ -54,7 +54,7 @@ Table VehicleRows(const ReplayListing& l) {
   if (existing) rows[0].push_back("existing file");
   for (std::size_t k = 0; k < l.vehicles.size(); ++k) {
     const VehicleListing& v = l.vehicles[k];
-    const VehicleRace& race = l.race.vehicles[k];
+    const VehicleRace& race = v.race;
     rows.push_back({std::to_string(v.position), Printable(v.vehicle), Printable(v.driver), Printable(v.output),
                     std::to_string(v.records), RaceTimeText(race.seconds), DistanceText(race.distanceFeet),
                     SpeedText(race.topSpeedMph)});
@@ -103,7 +103,7 @@ nlohmann::json ListingJson(const std::string& file, const ReplayListing& l) {
   nlohmann::json vehicles = nlohmann::json::array();
   for (std::size_t k = 0; k < l.vehicles.size(); ++k) {
     const VehicleListing& v = l.vehicles[k];
-    const VehicleRace& race = l.race.vehicles[k];
+    const VehicleRace& race = v.race;
     vehicles.push_back({{"position", v.position},
                         {"vehicle", Utf8FromCp1252(v.vehicle)},
                         {"driver", Utf8FromCp1252(v.driver)},

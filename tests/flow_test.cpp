@@ -402,7 +402,8 @@ TEST_F(FlowTest, ShowsEachReplayAndSplitsTheVehiclesTicked) {
   EXPECT_EQ(shown.summary, "Level CANYON.SIT, weather 0: 4 records, 1 of them shared.");
   ASSERT_EQ(shown.rows.size(), 3u);
   const auto row = [](const VehicleChoice::Row& r) {
-    return r.position + "|" + r.driver + "|" + r.vehicle + "|" + r.records + "|" + r.output + "|" + r.existing;
+    const std::vector<std::string>& c = r.cells;  // #, driver, vehicle, records, and output, existing
+    return c[0] + "|" + c[1] + "|" + c[2] + "|" + c[3] + "|" + c[7] + "|" + c[8];
   };
   EXPECT_EQ(row(shown.rows[0]), "1|Ann|buggy.trk|1|VH_CANYON_Ann.rpl|nothing");
   EXPECT_EQ(row(shown.rows[1]), "2|Bo|van.trk|1|VH_CANYON_Bo.rpl|another race");
@@ -452,10 +453,12 @@ TEST_F(FlowTest, GivesTheDialogTheRaceAndSavesItsPicture) {
   Wait();
   ASSERT_EQ(form.choices.size(), 1u);
   const VehicleChoice& shown = form.choices[0];
-  const auto numbers = [](const VehicleChoice::Row& r) { return r.time + "|" + r.distance + "|" + r.topSpeed + "|" + r.colour; };
+  const auto numbers = [](const VehicleChoice::Row& r) {
+    return r.cells[4] + "|" + r.cells[5] + "|" + r.cells[6] + "|" + r.colour;  // time, distance, top speed
+  };
   EXPECT_EQ(numbers(shown.rows[0]), "0:00.3|50 ft|14 mph|#4e79a7");
   EXPECT_EQ(numbers(shown.rows[1]), "0:00.0|\u2013|1 mph|#f28e2b");
-  EXPECT_EQ(shown.race.vehicles[0].path.size(), 2u);
+  EXPECT_EQ(shown.rows[0].path.size(), 2u);
   folder.Write("race.svg", "older");
   EXPECT_EQ(shown.savePicture(folder.path() / "race.svg", {0}), "");
   EXPECT_EQ(folder.Read("race.svg").rfind("<?xml", 0), 0u);

@@ -39,7 +39,7 @@ TEST(RaceTest, CountsEachVehiclesTimeDistanceAndTopSpeed) {
   const ReplayListing listing = List(Race());
   const RaceMap& race = listing.race;
   EXPECT_EQ(race.seconds, 81920 / 65536.0);
-  const VehicleRace& ann = race.vehicles[0];
+  const VehicleRace& ann = listing.vehicles[0].race;
   EXPECT_EQ(ann.seconds, 0.75);
   EXPECT_EQ(ann.distanceFeet, 100.0);  // the reset is not driven
   EXPECT_DOUBLE_EQ(*ann.topSpeedMph, 12 * 0.681818);
@@ -47,7 +47,7 @@ TEST(RaceTest, CountsEachVehiclesTimeDistanceAndTopSpeed) {
   EXPECT_TRUE(ann.path[0].starts && !ann.path[1].starts && !ann.path[2].starts && ann.path[3].starts);
   EXPECT_EQ(ann.path[3].x, 5000);
   EXPECT_EQ(ann.path[3].z, 5000);
-  const VehicleRace& bo = race.vehicles[1];
+  const VehicleRace& bo = listing.vehicles[1].race;
   EXPECT_EQ(bo.seconds, 1.0);
   EXPECT_EQ(bo.distanceFeet, std::nullopt);
   EXPECT_DOUBLE_EQ(*bo.topSpeedMph, std::sqrt(12.0) * 0.681818);
@@ -79,9 +79,9 @@ TEST(RaceTest, CountsCrushedObjectsAsSharedAndMovesNoVehicleByThem) {
     EXPECT_EQ(listing.sharedRecords, plain.sharedRecords + 3);
     for (std::size_t k = 0; k < 2; ++k) {
       EXPECT_EQ(listing.vehicles[k].records, plain.vehicles[k].records);
-      EXPECT_EQ(listing.race.vehicles[k].distanceFeet, plain.race.vehicles[k].distanceFeet);
-      EXPECT_EQ(listing.race.vehicles[k].topSpeedMph, plain.race.vehicles[k].topSpeedMph);
-      EXPECT_EQ(listing.race.vehicles[k].path.size(), plain.race.vehicles[k].path.size());
+      EXPECT_EQ(listing.vehicles[k].race.distanceFeet, plain.vehicles[k].race.distanceFeet);
+      EXPECT_EQ(listing.vehicles[k].race.topSpeedMph, plain.vehicles[k].race.topSpeedMph);
+      EXPECT_EQ(listing.vehicles[k].race.path.size(), plain.vehicles[k].race.path.size());
     }
     EXPECT_EQ(listing.race.seconds, (98304 + 16384) / 65536.0);
   }
@@ -97,7 +97,7 @@ TEST(RaceTest, ThinsALongPathButKeepsItsResets) {
     race.records.push_back(Moving("0", r * 16384, x + ",0,10", "0,0,1"));
   }
   const ReplayListing listing = List(race);
-  const VehicleRace& ann = listing.race.vehicles[0];
+  const VehicleRace& ann = listing.vehicles[0].race;
   EXPECT_LE(ann.path.size(), kMaxPathPoints);
   EXPECT_GT(ann.path.size(), kMaxPathPoints / 2);
   EXPECT_EQ(std::count_if(ann.path.begin(), ann.path.end(), [](const GroundPoint& p) { return p.starts; }), 3);

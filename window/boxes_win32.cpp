@@ -156,8 +156,7 @@ class VehicleDialog {
   }
 
   void AddRow(int k, const vehisect::VehicleChoice::Row& row) {
-    const std::string cells[kColumns] = {row.position, row.driver,   row.vehicle, row.records, row.time,
-                                         row.distance, row.topSpeed, row.output,  row.existing};
+    const std::vector<std::string>& cells = row.cells;
     colours_.push_back(ColourOf(row.colour.c_str()));
     std::wstring first = Widen(cells[0]);
     LVITEMW item{};
@@ -184,7 +183,7 @@ class VehicleDialog {
     if (item.CtlID != kPicture) return FALSE;
     std::vector<bool> ticked(choice_.rows.size());
     for (const std::size_t k : Ticked()) ticked[k] = true;
-    DrawRaceView(item.hDC, item.rcItem, choice_.race, colours_, ticked, ListView_GetNextItem(list_, -1, LVNI_SELECTED));
+    DrawRaceView(item.hDC, item.rcItem, choice_, colours_, ticked, ListView_GetNextItem(list_, -1, LVNI_SELECTED));
     return TRUE;
   }
 

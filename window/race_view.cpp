@@ -4,8 +4,12 @@
 #include <QPainterPath>
 #include <algorithm>
 
-RaceView::RaceView(vehisect::RaceMap race, std::vector<QColor> colours, QWidget* parent)
-    : QWidget(parent), race_(std::move(race)), colours_(std::move(colours)), ticked_(race_.vehicles.size(), true) {
+RaceView::RaceView(const vehisect::VehicleChoice& choice, QWidget* parent)
+    : QWidget(parent), race_(choice.race), ticked_(choice.rows.size(), true) {
+  for (const vehisect::VehicleChoice::Row& row : choice.rows) {
+    paths_.push_back(row.path);
+    colours_.emplace_back(QString::fromStdString(row.colour));
+  }
   setObjectName("RacePicture");
   setMinimumSize(240, 240);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -33,16 +37,16 @@ void RaceView::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor("#9a9a9a"));
   for (const vehisect::GroundPoint& p : race_.objects) painter.drawRect(QRectF(p.x - 30, p.z - 30, 60, 60));
-  for (std::size_t k = 0; k < race_.vehicles.size(); ++k) {
+  for (std::size_t k = 0; k < paths_.size(); ++k) {
     if (static_cast<int>(k) != selected_) DrawPath(painter, k, ticked_[k], false);
   }
-  if (selected_ >= 0 && static_cast<std::size_t>(selected_) < race_.vehicles.size()) {
+  if (selected_ >= 0 && static_cast<std::size_t>(selected_) < paths_.size()) {
     DrawPath(painter, static_cast<std::size_t>(selected_), ticked_[static_cast<std::size_t>(selected_)], true);
   }
 }
 
 void RaceView::DrawPath(QPainter& painter, std::size_t k, bool full, bool on) const {
-  const std::vector<vehisect::GroundPoint>& path = race_.vehicles[k].path;
+  const std::vector<vehisect::GroundPoint>& path = paths_[k];
   if (path.empty()) return;
   QColor colour = colours_[k];
   colour.setAlpha(full ? 255 : 60);

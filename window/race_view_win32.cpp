@@ -34,8 +34,8 @@ struct Scale {
   }
 };
 
-void DrawPath(HDC dc, const Scale& scale, const vehisect::RaceMap& race, std::size_t k, COLORREF colour, int width) {
-  const std::vector<vehisect::GroundPoint>& path = race.vehicles[k].path;
+void DrawPath(HDC dc, const Scale& scale, const vehisect::RaceMap& race, const std::vector<vehisect::GroundPoint>& path,
+              COLORREF colour, int width) {
   if (path.empty()) return;
   const Tool pen(dc, CreatePen(PS_SOLID, width, colour));
   std::vector<POINT> stretch;
@@ -64,8 +64,9 @@ COLORREF ColourOf(const char* hex) {
   return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
-void DrawRaceView(HDC dc, const RECT& area, const vehisect::RaceMap& race, const std::vector<COLORREF>& colours,
+void DrawRaceView(HDC dc, const RECT& area, const vehisect::VehicleChoice& choice, const std::vector<COLORREF>& colours,
                   const std::vector<bool>& ticked, int selected) {
+  const vehisect::RaceMap& race = choice.race;
   const HBRUSH background = CreateSolidBrush(RGB(0xf7, 0xf7, 0xf2));
   FillRect(dc, &area, background);
   DeleteObject(background);
@@ -88,11 +89,12 @@ void DrawRaceView(HDC dc, const RECT& area, const vehisect::RaceMap& race, const
       Rectangle(dc, at.x - 2, at.y - 2, at.x + 3, at.y + 3);
     }
   }
-  for (std::size_t k = 0; k < race.vehicles.size(); ++k) {
-    if (static_cast<int>(k) != selected) DrawPath(dc, scale, race, k, ticked[k] ? colours[k] : Faint(colours[k]), 2);
+  const std::vector<vehisect::VehicleChoice::Row>& rows = choice.rows;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (static_cast<int>(k) != selected) DrawPath(dc, scale, race, rows[k].path, ticked[k] ? colours[k] : Faint(colours[k]), 2);
   }
-  if (selected >= 0 && static_cast<std::size_t>(selected) < race.vehicles.size()) {
+  if (selected >= 0 && static_cast<std::size_t>(selected) < rows.size()) {
     const auto k = static_cast<std::size_t>(selected);
-    DrawPath(dc, scale, race, k, ticked[k] ? colours[k] : Faint(colours[k]), 4);
+    DrawPath(dc, scale, race, rows[k].path, ticked[k] ? colours[k] : Faint(colours[k]), 4);
   }
 }

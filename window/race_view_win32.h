@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "replay/run/listing.h"
+#include "window/sentences.h"
 
-/// Draws `race` seen from above into `area` of `dc`, as the Win32 window shows it: the level's
-/// objects, and each vehicle's path in its colour (`colours`, "#rrggbb"), those `ticked` full
-/// and the others faint, vehicle `selected` (or none, -1) on top.
-void DrawRaceView(HDC dc, const RECT& area, const vehisect::RaceMap& race, const std::vector<COLORREF>& colours,
+/// Draws the race of `choice` seen from above into `area` of `dc`, as the Win32 window shows
+/// it: the level's objects, and each row's path in its colour (`colours`), those `ticked` full
+/// and the others faint, row `selected` (or none, -1) on top.
+void DrawRaceView(HDC dc, const RECT& area, const vehisect::VehicleChoice& choice, const std::vector<COLORREF>& colours,
                   const std::vector<bool>& ticked, int selected);
 
 /// The colour "#rrggbb" for GDI.

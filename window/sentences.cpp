@@ -55,13 +55,15 @@ VehicleChoice ChoiceOf(const std::filesystem::path& replay, const ReplayListing&
   choice.summary.append(std::to_string(listing.sharedRecords)).append(" of them shared.");
   for (std::size_t k = 0; k < listing.vehicles.size(); ++k) {
     const VehicleListing& v = listing.vehicles[k];
-    const VehicleRace& race = listing.race.vehicles[k];
+    const VehicleRace& race = v.race;
     const char* existing = v.existing == Existing::kSameRace    ? texts::kHoldsSameRace
                            : v.existing == Existing::kOtherRace ? texts::kHoldsOtherRace
                                                                 : texts::kHoldsNothing;
-    choice.rows.push_back({std::to_string(v.position), Utf8FromCp1252(v.driver), Utf8FromCp1252(v.vehicle),
-                           std::to_string(v.records), RaceTimeText(race.seconds), DistanceText(race.distanceFeet),
-                           SpeedText(race.topSpeedMph), Utf8FromCp1252(v.output), existing, VehicleColour(k)});
+    choice.rows.push_back({{std::to_string(v.position), Utf8FromCp1252(v.driver), Utf8FromCp1252(v.vehicle),
+                            std::to_string(v.records), RaceTimeText(race.seconds), DistanceText(race.distanceFeet),
+                            SpeedText(race.topSpeedMph), Utf8FromCp1252(v.output), existing},
+                           VehicleColour(k),
+                           race.path});
   }
   choice.race = listing.race;
   return choice;

@@ -17,14 +17,16 @@ namespace vehisect {
 struct VehicleChoice {
   std::string intro;    ///< what it asks, naming the replay
   std::string summary;  ///< the replay's level, weather and records
-  /// A vehicle: its position, driver, vehicle, own records, time, distance and top speed,
-  /// output's name, what a file of that name in the output folder holds now, and its colour
-  /// in the picture ("#rrggbb").
+  /// A vehicle: the texts of its cells, under texts::kColumns (its position, driver, vehicle,
+  /// own records, time, distance and top speed, output's name, and what a file of that name in
+  /// the output folder holds now), its colour in the picture ("#rrggbb") and its path there.
   struct Row {
-    std::string position, driver, vehicle, records, time, distance, topSpeed, output, existing, colour;
+    std::vector<std::string> cells;
+    std::string colour;
+    std::vector<GroundPoint> path;
   };
   std::vector<Row> rows;
-  RaceMap race;  ///< the race seen from above, its vehicles in the rows' order
+  RaceMap race;  ///< the race seen from above: the level's objects and the bounds
   /// Writes the picture of the vehicles `drawn` (rows, from 0) to `file`, replacing a file
   /// there: "" when it is written, else why not (UTF-8).
   std::function<std::string(const std::filesystem::path& file, const std::vector<std::size_t>& drawn)> savePicture;

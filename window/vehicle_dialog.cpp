@@ -29,12 +29,6 @@ namespace texts = vehisect::texts;
 
 namespace {
 
-std::vector<QColor> ColoursOf(const vehisect::VehicleChoice& choice) {
-  std::vector<QColor> colours;
-  for (const vehisect::VehicleChoice::Row& row : choice.rows) colours.emplace_back(QString::fromStdString(row.colour));
-  return colours;
-}
-
 // A swatch of a vehicle's colour, for its row.
 QIcon Swatch(const QColor& colour) {
   QPixmap pixmap(12, 12);
@@ -49,7 +43,7 @@ VehicleDialog::VehicleDialog(const vehisect::VehicleChoice& choice, QWidget* par
       choice_(choice),
       rows_(new QTreeWidget(this)),
       all_(new QCheckBox(texts::kAllKey, this)),
-      picture_(new RaceView(choice.race, ColoursOf(choice), this)) {
+      picture_(new RaceView(choice, this)) {
   setObjectName("ChooseVehicles");
   setWindowTitle(texts::kTitle);
   auto* intro = new QLabel(FromFlow(choice.intro) + "\n" + FromFlow(choice.summary), this);
@@ -92,9 +86,9 @@ void VehicleDialog::FillRows(const vehisect::VehicleChoice& choice) {
   for (const char* column : texts::kColumns) labels << column;
   rows_->setHeaderLabels(labels);
   for (const vehisect::VehicleChoice::Row& row : choice.rows) {
-    auto* item = new QTreeWidgetItem(rows_, {FromFlow(row.position), FromFlow(row.driver), FromFlow(row.vehicle),
-                                             FromFlow(row.records), FromFlow(row.time), FromFlow(row.distance),
-                                             FromFlow(row.topSpeed), FromFlow(row.output), FromFlow(row.existing)});
+    QStringList cells;
+    for (const std::string& cell : row.cells) cells << FromFlow(cell);
+    auto* item = new QTreeWidgetItem(rows_, cells);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Checked);
     item->setIcon(0, Swatch(QColor(QString::fromStdString(row.colour))));

@@ -26,7 +26,7 @@ ReplayListing ListReplay(std::istream& replay, const std::string& replayName, Pr
   const std::vector<VehicleNames> named = NamesOf(header, names);
   for (std::size_t k = 0; k < header.vehicles.size(); ++k) {
     listing.vehicles.push_back({static_cast<int>(k + 1), header.vehicles[k].vehicle, header.vehicles[k].driver,
-                                names[k], named[k].outputPart, 0});
+                                names[k], named[k].outputPart, 0, Existing::kNone, {}});
   }
   if (progress != nullptr) progress->SetProgressMax(static_cast<float>(header.records));
   std::uint64_t r = 0;
@@ -42,7 +42,7 @@ ReplayListing ListReplay(std::istream& replay, const std::string& replayName, Pr
   // A replay of one vehicle may be one of Vehisect's outputs, which ends before its count.
   listing.held = ScanRecords(reader, header.vehicleCount, 1, header.records, take, header.vehicleCount == 1);
   gathering.Finish();
-  listing.race = race.Finish();
+  race.Finish(listing);
   return listing;
 }
 

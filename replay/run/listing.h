@@ -29,12 +29,11 @@ struct VehicleRace {
   std::vector<GroundPoint> path;
 };
 
-/// A race seen from above: the level's objects, each vehicle's race, and the bounds that hold
-/// them all: the level's 0 to 8192 ft, grown to take in anything beyond it.
+/// A race seen from above: the level's objects, and the bounds that hold them and every
+/// vehicle's path: the level's 0 to 8192 ft, grown to take in anything beyond it.
 struct RaceMap {
   std::optional<double> seconds;  ///< from the race's first record to its last
   std::vector<GroundPoint> objects;
-  std::vector<VehicleRace> vehicles;
   float minX = 0, minZ = 0, maxX = 8192, maxZ = 8192;
 };
 
@@ -64,6 +63,7 @@ struct VehicleListing {
   std::string outputPart;    ///< the driver part of that name, by which -v may name it too
   std::uint64_t records = 0;  ///< its own records, not counting the shared ones
   Existing existing = Existing::kNone;  ///< the file under the output's name, if any
+  VehicleRace race;                     ///< its numbers and its path
 };
 
 /// What a replay holds, read through to its last record with the checks of a split.
@@ -79,7 +79,7 @@ struct ReplayListing {
   int objects = 0;                  ///< M, the object-location count
   std::uint64_t sharedRecords = 0;  ///< objects' records, of kind 1 or crushed, which every output holds
   std::vector<VehicleListing> vehicles;
-  RaceMap race;  ///< the race seen from above, with each vehicle's numbers, in vehicle order
+  RaceMap race;  ///< the race seen from above, each vehicle's own in its listing
 };
 
 /// Reads the replay from `replay` (named `replayName` in errors) through to its last record

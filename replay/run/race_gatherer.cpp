@@ -105,8 +105,8 @@ double StepSeconds(const std::string& from, const std::string& to) {
   return seconds && *seconds > 0 ? *seconds : 0;
 }
 
-RaceGatherer::RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects) : state_(vehicles) {
-  map_.vehicles.resize(vehicles);
+RaceGatherer::RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects)
+    : races_(vehicles), state_(vehicles) {
   for (const std::string& object : objects) {
     // x,y,z,theta,phi,psi: the ground is x and z.
     if (const auto xz = Ground(object)) {
@@ -162,7 +162,7 @@ void RaceGatherer::TakeVelocity(Vehicle& v, std::string_view line) {
 }
 
 void RaceGatherer::Add(Vehicle& v, GroundPoint point) {
-  std::vector<GroundPoint>& path = map_.vehicles[static_cast<std::size_t>(&v - state_.data())].path;
+  std::vector<GroundPoint>& path = races_[static_cast<std::size_t>(&v - state_.data())].path;
   if (v.taken++ % v.stride == 0 || point.starts) path.push_back(point);
   if (path.size() < kMaxPathPoints) return;
   // Full: every second point goes, and from now on a point of twice as many records is kept.
@@ -179,11 +179,11 @@ void RaceGatherer::Add(Vehicle& v, GroundPoint point) {
   v.stride *= 2;
 }
 
-RaceMap RaceGatherer::Finish() {
+void RaceGatherer::Finish(ReplayListing& listing) {
   if (first_) map_.seconds = Between(*first_, last_);
   for (std::size_t k = 0; k < state_.size(); ++k) {
     const Vehicle& v = state_[k];
-    VehicleRace& race = map_.vehicles[k];
+    VehicleRace& race = races_[k];
     if (!v.firstTime) continue;  // no record of its own
     race.seconds = Between(*v.firstTime, v.lastTime());
     if (v.positionsValid) race.distanceFeet = v.distance;
@@ -193,7 +193,7 @@ RaceMap RaceGatherer::Finish() {
       race.path.push_back(v.at);
     }
   }
-  for (const VehicleRace& race : map_.vehicles) {
+  for (const VehicleRace& race : races_) {
     for (const GroundPoint& p : race.path) {
       map_.minX = std::min(map_.minX, p.x), map_.maxX = std::max(map_.maxX, p.x);
       map_.minZ = std::min(map_.minZ, p.z), map_.maxZ = std::max(map_.maxZ, p.z);
@@ -203,7 +203,8 @@ RaceMap RaceGatherer::Finish() {
     map_.minX = std::min(map_.minX, p.x), map_.maxX = std::max(map_.maxX, p.x);
     map_.minZ = std::min(map_.minZ, p.z), map_.maxZ = std::max(map_.maxZ, p.z);
   }
-  return std::move(map_);
+  listing.race = std::move(map_);
+  for (std::size_t k = 0; k < races_.size(); ++k) listing.vehicles.at(k).race = std::move(races_[k]);
 }
 
 }  // namespace vehisect

@@ -21,14 +21,15 @@ class RaceGatherer {
   RaceGatherer& operator=(const RaceGatherer&) = delete;
   /// Takes the next record of the stream.
   void Take(const RecordFields& record);
-  /// The map of what was taken.
-  RaceMap Finish();
+  /// Puts the race taken into `listing`: its map, and each vehicle's race.
+  void Finish(ReplayListing& listing);
 
  private:
   struct Vehicle;
   void TakeVelocity(Vehicle& v, std::string_view line);
   void Add(Vehicle& v, GroundPoint point);
   RaceMap map_;
+  std::vector<VehicleRace> races_;
   std::vector<Vehicle> state_;
   std::optional<std::string> first_;  // the race's first time, as its record holds it
   std::string last_;

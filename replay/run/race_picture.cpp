@@ -125,12 +125,12 @@ void WriteRaceSvg(std::ostream& out, const ReplayListing& listing, const std::ve
         << "\" width=\"60\" height=\"60\"/>\n";
   }
   out << "</g>\n";
-  for (const std::size_t k : drawn) WritePath(out, frame, race.vehicles[k], VehicleColour(k));
+  for (const std::size_t k : drawn) WritePath(out, frame, listing.vehicles[k].race, VehicleColour(k));
   out << "<g font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"200\" fill=\"#222222\">\n";
   double y = map + 160;
   for (const std::size_t k : drawn) {
     const VehicleListing& v = listing.vehicles[k];
-    const VehicleRace& r = race.vehicles[k];
+    const VehicleRace& r = listing.vehicles[k].race;
     out << "<rect x=\"" << Whole(margin) << "\" y=\"" << Whole(y) << "\" width=\"240\" height=\"200\" fill=\""
         << VehicleColour(k) << "\"/>\n"
         << "<text x=\"" << Whole(margin + 320) << "\" y=\"" << Whole(y + 170) << "\">"
