@@ -27,21 +27,7 @@ const char* ExistingText(Existing existing) {
 
 // The Windows-1252 text `text` as UTF-8 with its control characters escaped ("\x1b"), so
 // that a driver's name can neither move the cursor nor change the terminal.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    // Below space, DEL, and the five bytes Windows-1252 leaves undefined, which stand for C1 controls.
-    if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", b);
-      out += escaped;
-    } else {
-      out += Utf8FromCp1252(std::string_view(&c, 1));
-    }
-  }
-  return out;
-}
+std::string Printable(const std::string& text) { return PrintableFromCp1252(text); }
 
 using Table = std::vector<std::vector<std::string>>;
 

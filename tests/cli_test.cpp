@@ -98,7 +98,16 @@ TEST_F(CliTest, DrawsTheRaceIntoAPicture) {
   outcome = Run({"--map", "race.rpl", "--replace", "race.rpl"});
   EXPECT_EQ(outcome.err, "vehisect-cli: race.rpl: expected an output name other than the replay being split, found "
                          "the replay itself\n");
-  EXPECT_EQ(folder.Names(), (Names{"race.rpl", "race.svg"}));
+  // Nor over the folder's lock, which a split running there holds, or a run's own file.
+  folder.Write(".vehisect.lock", "a live run's");
+  EXPECT_EQ(Run({"--map", ".vehisect.lock", "--replace", "race.rpl"}).err,
+            "vehisect-cli: .vehisect.lock: expected a file name free for the picture, found the name of the folder's "
+            "lock file\n");
+  EXPECT_EQ(Run({"--map", "a.svg.vehisect-1-0123456789abcdef-1.new", "race.rpl"}).err,
+            "vehisect-cli: a.svg.vehisect-1-0123456789abcdef-1.new: expected a file name free for the picture, found "
+            "the name of a file of a run of Vehisect\n");
+  EXPECT_EQ(folder.Read(".vehisect.lock"), "a live run's");
+  EXPECT_EQ(folder.Names(), (Names{"race.rpl", "race.svg", ".vehisect.lock"}));
 }
 
 TEST_F(CliTest, AnswersUsageErrorsHelpAndVersion) {

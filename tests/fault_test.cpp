@@ -106,6 +106,11 @@ TEST_F(FaultTest, DiskFillingUpInTheRecordStream) {
       << outcome.err;
   EXPECT_EQ(TempFolder::NamesIn(folder.path() / "disk"), Names{"VH_CANYON_Ann.rpl"});
   EXPECT_EQ(folder.Read("disk/VH_CANYON_Ann.rpl"), "old");
+  // The picture says why too, and leaves nothing behind.
+  folder.Write("disk/filler", std::string(std::size_t{300} << 10, 'f'));
+  const Outcome map = RunCli(folder.path(), {"--map", "disk/race.svg", "race.rpl"});
+  EXPECT_EQ(map.err, "vehisect-cli: disk/race.svg: expected to write the picture, found No space left on device\n");
+  EXPECT_EQ(TempFolder::NamesIn(folder.path() / "disk"), (Names{"VH_CANYON_Ann.rpl", "filler"}));
 }
 
 TEST_F(FaultTest, ReadOnlyOutputFolder) {
@@ -117,6 +122,8 @@ TEST_F(FaultTest, ReadOnlyOutputFolder) {
   const Outcome outcome = RunCli(folder.path(), {"-o", "ro", "race.rpl"});
   ExpectCleanFailure(outcome);
   EXPECT_EQ(outcome.err, "vehisect-cli: ro/VH_CANYON_Ann.rpl: expected to create the output, found Read-only file system\n");
+  EXPECT_EQ(RunCli(folder.path(), {"--map", "ro/race.svg", "race.rpl"}).err,
+            "vehisect-cli: ro/race.svg: expected to write the picture, found Read-only file system\n");
   EXPECT_EQ(TempFolder::NamesIn(folder.path() / "ro"), Names{"VH_CANYON_Ann.rpl"});
   EXPECT_EQ(folder.Read("ro/VH_CANYON_Ann.rpl"), "old");
   ASSERT_TRUE(disk.Remount("rw"));

@@ -109,6 +109,29 @@ TEST(RaceTest, ThinsALongPathButKeepsItsResets) {
   EXPECT_THROW(ListReplay(broken, "race.rpl"), ReplayError);
 }
 
+// Names with control bytes, places far beyond any level, and times that run backwards: the
+// picture stays well-formed XML of the level's frame, and a time that is no duration is "–".
+TEST(RaceTest, DrawsAWellFormedPictureWhateverTheReplayHolds) {
+  ReplayBuilder race = Race();
+  race.level = std::string("can\x1fyon\0.sit", 12);
+  race.vehicles = {{std::string("buggy\0.trk", 10), "A\x01<&\"B"}, {"van.trk", "Bo"}};
+  race.records.push_back(Moving("1", 65536, "1e308,0,99999999999999999999999999", "1,1,1"));
+  race.records.push_back(Moving("0", -65536, "n,0,n", "1,1,1"));
+  const ReplayListing listing = List(race);
+  EXPECT_EQ(listing.race.seconds, std::nullopt);
+  EXPECT_EQ(listing.vehicles[0].race.seconds, std::nullopt);
+  EXPECT_TRUE(listing.vehicles[1].race.path.empty());
+  std::ostringstream out;
+  WriteRaceSvg(out, listing, {0, 1});
+  const std::string svg = out.str();
+  EXPECT_TRUE(std::none_of(svg.begin(), svg.end(), [](char c) { return c >= 0 && c < 0x20 && c != '\n'; }));
+  EXPECT_NE(svg.find("viewBox=\"0 0 8592 9392\""), std::string::npos);
+  EXPECT_NE(svg.find("<title>CAN\\x1fYON\\x00.SIT</title>"), std::string::npos);
+  EXPECT_NE(svg.find(">A\\x01&lt;&amp;&quot;B, buggy\\x00.trk, \u2013, 8 mph</text>"), std::string::npos) << svg;
+  EXPECT_EQ(RaceTimeText(-0.5), "\u2013");
+  EXPECT_EQ(RaceTimeText(1e300), "\u2013");
+}
+
 // The picture of a small race, byte for byte as kept.
 TEST(RaceTest, DrawsTheRaceAsKept) {
   std::ostringstream svg;

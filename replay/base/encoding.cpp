@@ -66,4 +66,19 @@ std::string Utf8FromUtf16(std::wstring_view utf16) {
 }
 #endif
 
+std::string PrintableFromCp1252(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    // The undefined five stand for C1 controls.
+    if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+      static const char kHex[] = "0123456789abcdef";
+      out.append("\\x").append(1, kHex[b >> 4]).append(1, kHex[b & 15]);
+    } else {
+      out += Utf8FromCp1252(std::string_view(&c, 1));
+    }
+  }
+  return out;
+}
+
 }  // namespace vehisect

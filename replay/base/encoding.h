@@ -15,6 +15,10 @@ void AppendUtf8(std::string& out, char32_t c);
 /// The Windows-1252 text of a replay as UTF-8.
 std::string Utf8FromCp1252(std::string_view text);
 
+/// `text` (Windows-1252) in UTF-8 as a player may be shown it: each control byte (below space,
+/// DEL, and the five bytes Windows-1252 leaves undefined) written as "\x1b".
+std::string PrintableFromCp1252(std::string_view text);
+
 /// Whether `byte` continues a UTF-8 character rather than starting one.
 constexpr bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 

@@ -37,6 +37,10 @@ struct RaceMap {
   float minX = 0, minZ = 0, maxX = 8192, maxZ = 8192;
 };
 
+/// The longest time a race is taken to last, in seconds (100 hours): a longer time, or one
+/// that runs backwards, is no duration, and is told as a value that is not a number.
+inline constexpr double kLongestRaceSeconds = 360000;
+
 /// The most points a vehicle's path keeps.
 inline constexpr std::size_t kMaxPathPoints = 2048;
 /// The fastest a vehicle is taken to drive, ft/s (300 mph): a longer step between two records

@@ -67,8 +67,16 @@ std::optional<double> SquareAbove(std::string_view line) {
   return sum;
 }
 
+// Farther from the level than any truck drives, in feet: such a place is taken for a value
+// that is not a number, and no picture is stretched to it.
+constexpr double kFarthest = 1e6;
+
 // x and z of an x,y,z line: the ground.
-std::optional<std::array<double, 2>> Ground(std::string_view line) { return Numbers<2>(line, {0, 2}); }
+std::optional<std::array<double, 2>> Ground(std::string_view line) {
+  const auto xz = Numbers<2>(line, {0, 2});
+  if (xz && (std::fabs((*xz)[0]) > kFarthest || std::fabs((*xz)[1]) > kFarthest)) return std::nullopt;
+  return xz;
+}
 
 // The time a record's time item tells, in seconds.
 std::optional<double> Seconds(std::string_view item) {
@@ -97,6 +105,13 @@ std::optional<double> Between(const std::string& from, const std::string& to) {
   const std::optional<double> a = Seconds(from), b = Seconds(to);
   if (!a || !b) return std::nullopt;
   return *b - *a;
+}
+
+// The seconds from `from` to `to` as a race's time: nothing where they are no duration.
+std::optional<double> Duration(const std::string& from, const std::string& to) {
+  const std::optional<double> seconds = Between(from, to);
+  if (!seconds || !(*seconds >= 0 && *seconds <= kLongestRaceSeconds)) return std::nullopt;
+  return seconds;
 }
 
 // The seconds between two records, for a reset; 0 where a time is not a number or goes back.
@@ -180,12 +195,12 @@ void RaceGatherer::Add(Vehicle& v, GroundPoint point) {
 }
 
 void RaceGatherer::Finish(ReplayListing& listing) {
-  if (first_) map_.seconds = Between(*first_, last_);
+  if (first_) map_.seconds = Duration(*first_, last_);
   for (std::size_t k = 0; k < state_.size(); ++k) {
     const Vehicle& v = state_[k];
     VehicleRace& race = races_[k];
     if (!v.firstTime) continue;  // no record of its own
-    race.seconds = Between(*v.firstTime, v.lastTime());
+    race.seconds = Duration(*v.firstTime, v.lastTime());
     if (v.positionsValid) race.distanceFeet = v.distance;
     if (v.velocitiesValid) race.topSpeedMph = std::sqrt(v.topSpeed) * kMphPerFootPerSecond;
     // Its last point ends its path, whichever points thinning kept.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "replay/base/case_fold.h"
 #include "replay/base/encoding.h"
 #include "replay/base/error.h"
 #include "replay/base/paths.h"
@@ -46,6 +47,17 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
+// Refuses, before anything is written, a picture's name that a split would refuse for an
+// output, and the names of Vehisect's own files: the folder's lock, and a run's files.
+void CheckPictureName(FileSystem& files, const std::filesystem::path& picture, const std::filesystem::path& replay) {
+  CheckOutputName(files, picture, replay);
+  const std::string name = PathToUtf8(picture.filename());
+  const char* own = FoldUtf8(name) == FoldUtf8(kLockFileName) ? "the name of the folder's lock file"
+                    : ParseRunFile(name)                       ? "the name of a file of a run of Vehisect"
+                                                               : nullptr;
+  if (own != nullptr) throw ReplayError(PathToUtf8(picture), 0, "a file name free for the picture", own);
+}
+
 // A picture's own coordinates: feet, x to the right, z up.
 struct Frame {
   double left, top;
@@ -78,7 +90,7 @@ void WritePath(std::ostream& out, const Frame& frame, const VehicleRace& race, c
 }  // namespace
 
 std::string RaceTimeText(const std::optional<double>& seconds) {
-  if (!seconds || !std::isfinite(*seconds)) return kAbsent;
+  if (!seconds || !(*seconds >= 0 && *seconds <= kLongestRaceSeconds)) return kAbsent;
   const long long tenths = std::llround(*seconds * 10);
   const long long whole = tenths / 10;
   std::string text = std::to_string(whole / 60);
@@ -115,7 +127,7 @@ void WriteRaceSvg(std::ostream& out, const ReplayListing& listing, const std::ve
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << Whole(width) << " " << Whole(height)
       << "\" width=\"1024\" height=\"" << Whole(1024 * height / width) << "\">\n"
-      << "<title>" << Escaped(Utf8FromCp1252(listing.level)) << "</title>\n"
+      << "<title>" << Escaped(PrintableFromCp1252(listing.level)) << "</title>\n"
       << "<rect width=\"" << Whole(width) << "\" height=\"" << Whole(height) << "\" fill=\"#f7f7f2\"/>\n"
       << "<rect x=\"" << Whole(-frame.left) << "\" y=\"" << Whole(frame.top - 8192)
       << "\" width=\"8192\" height=\"8192\" fill=\"#ffffff\" stroke=\"#cccccc\" stroke-width=\"16\"/>\n"
@@ -134,7 +146,7 @@ void WriteRaceSvg(std::ostream& out, const ReplayListing& listing, const std::ve
     out << "<rect x=\"" << Whole(margin) << "\" y=\"" << Whole(y) << "\" width=\"240\" height=\"200\" fill=\""
         << VehicleColour(k) << "\"/>\n"
         << "<text x=\"" << Whole(margin + 320) << "\" y=\"" << Whole(y + 170) << "\">"
-        << Escaped(Utf8FromCp1252(v.driver) + ", " + Utf8FromCp1252(v.vehicle) + ", " + RaceTimeText(r.seconds) +
+        << Escaped(PrintableFromCp1252(v.driver) + ", " + PrintableFromCp1252(v.vehicle) + ", " + RaceTimeText(r.seconds) +
                    ", " + SpeedText(r.topSpeedMph))
         << "</text>\n";
     y += 320;
@@ -145,14 +157,15 @@ void WriteRaceSvg(std::ostream& out, const ReplayListing& listing, const std::ve
 void SaveRacePicture(FileSystem& files, const ReplayListing& listing, const std::vector<std::size_t>& drawn,
                      const std::filesystem::path& replay, const std::filesystem::path& picture, bool replace) {
   const std::string shown = PathToUtf8(picture);
-  CheckOutputName(files, picture, replay);
+  CheckPictureName(files, picture, replay);
   const std::filesystem::path folder = picture.parent_path();
   const std::filesystem::path temporary = RunFilePath(folder, PathToUtf8(picture.filename()), {NewRun(), 1, "new"});
   {
     const std::unique_ptr<std::ostream> out = files.Create(temporary);
-    if (*out) WriteRaceSvg(*out, listing, drawn);
+    if (!*out) throw ReplayError(shown, 0, "to write the picture", SystemErrorText(errno));
     errno = 0;
-    if (!*out || !out->flush()) {
+    WriteRaceSvg(*out, listing, drawn);
+    if (!out->flush()) {
       const int error = errno;
       files.Remove(temporary);
       throw ReplayError(shown, 0, "to write the picture", SystemErrorText(error));
@@ -175,7 +188,7 @@ void SaveRacePicture(FileSystem& files, const ReplayListing& listing, const std:
 
 void DrawRace(FileSystem& files, const std::filesystem::path& replay, const std::filesystem::path& picture,
               const std::vector<std::string>& which, bool replace, ProgressSink* progress, const CancelToken* cancel) {
-  CheckOutputName(files, picture, replay);
+  CheckPictureName(files, picture, replay);
   if (!replace && std::filesystem::exists(files.Status(picture))) {
     throw ReplayError(PathToUtf8(picture), 0, "a file name free for the picture", "a file there",
                       ReplayError::Kind::kReplaceable);
