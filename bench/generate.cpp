@@ -79,16 +79,20 @@ std::string Fixed(double value) {
 }
 
 // Where vehicle `v` is at frame `frame`: each laps a loop of its own around the level's middle
-// at its own pace, and vehicle 0 is put back, at `resetFrame`, to where the replay found it.
+// at its own pace, and vehicle 0 is reset at `resetFrame`, put back elsewhere on the level, where
+// it laps a smaller loop: its path breaks there.
 void Place(int v, std::uint64_t frame, std::uint64_t resetFrame, std::uint64_t frames, double& x, double& z,
            double& speed) {
-  const double radius = 1500 + 350 * v;
+  double radius = 1500 + 350 * v, centreX = 4096, centreZ = 4096;
   const double pace = 60 + 6 * v;  // ft/s
   double f = static_cast<double>(frame);
-  if (v == 0 && frame >= resetFrame && frames > 8) f -= static_cast<double>(frames / 2);
+  if (v == 0 && frame >= resetFrame && frames > 8) {
+    f -= static_cast<double>(frames / 2);
+    radius = 700, centreX = 6200, centreZ = 2300;
+  }
   const double angle = f * 0.25 * pace / radius + v;
-  x = 4096 + radius * std::cos(angle);
-  z = 4096 + 0.7 * radius * std::sin(angle);
+  x = centreX + radius * std::cos(angle);
+  z = centreZ + 0.7 * radius * std::sin(angle);
   speed = pace * (1 + 0.2 * std::sin(f / 40 + v));
 }
 

@@ -456,8 +456,8 @@ TEST_F(FlowTest, GivesTheDialogTheRaceAndSavesItsPicture) {
   const auto numbers = [](const VehicleChoice::Row& r) {
     return r.cells[4] + "|" + r.cells[5] + "|" + r.cells[6] + "|" + r.colour;  // time, distance, top speed
   };
-  EXPECT_EQ(numbers(shown.rows[0]), "0:00.3|50 ft|14 mph|#4e79a7");
-  EXPECT_EQ(numbers(shown.rows[1]), "0:00.0|\u2013|1 mph|#f28e2b");
+  EXPECT_EQ(numbers(shown.rows[0]), "0:00.3|50 ft|14 mph|#0072b2");
+  EXPECT_EQ(numbers(shown.rows[1]), "0:00.0|\u2013|1 mph|#a67719");
   EXPECT_EQ(shown.rows[0].path.size(), 2u);
   folder.Write("race.svg", "older");
   EXPECT_EQ(shown.savePicture(folder.path() / "race.svg", {0}), "");

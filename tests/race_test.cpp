@@ -125,19 +125,28 @@ TEST(RaceTest, DrawsAWellFormedPictureWhateverTheReplayHolds) {
   WriteRaceSvg(out, listing, {0, 1});
   const std::string svg = out.str();
   EXPECT_TRUE(std::none_of(svg.begin(), svg.end(), [](char c) { return c >= 0 && c < 0x20 && c != '\n'; }));
-  EXPECT_NE(svg.find("viewBox=\"0 0 8592 9392\""), std::string::npos);
+  EXPECT_NE(svg.find("viewBox=\"0 0 8592 10032\""), std::string::npos);
   EXPECT_NE(svg.find("<title>CAN\\x1fYON\\x00.SIT</title>"), std::string::npos);
   EXPECT_NE(svg.find(">A\\x01&lt;&amp;&quot;B, buggy\\x00.trk, \u2013, 8 mph</text>"), std::string::npos) << svg;
   EXPECT_EQ(RaceTimeText(-0.5), "\u2013");
   EXPECT_EQ(RaceTimeText(1e300), "\u2013");
 }
 
-// The picture of a small race, byte for byte as kept.
+// The picture of a small race, byte for byte as kept: the level's name and the key to its marks
+// below the level, then the legend. A long name widens the picture to hold its legend line.
 TEST(RaceTest, DrawsTheRaceAsKept) {
   std::ostringstream svg;
   WriteRaceSvg(svg, List(Race()), {0, 1});
   std::ifstream kept(std::string(VEHISECT_TEST_DATA) + "/race.svg", std::ios::binary);
   EXPECT_EQ(svg.str(), std::string(std::istreambuf_iterator<char>(kept), {}));
+  ReplayBuilder wide = Race();
+  wide.vehicles[1].second = std::string(60, 'W');
+  std::ostringstream out;
+  WriteRaceSvg(out, List(wide), {0, 1});
+  const std::string line = std::string(60, 'W') + ", van.trk, 0:01.0, 2 mph";
+  ASSERT_NE(out.str().find(">" + line + "</text>"), std::string::npos);
+  const double width = std::stod(out.str().substr(out.str().find("viewBox=\"0 0 ") + 13));
+  EXPECT_GE(width, 520 + 0.6 * 200 * static_cast<double>(line.size()) + 200);  // the font's average width
 }
 
 }  // namespace

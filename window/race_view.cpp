@@ -35,8 +35,9 @@ void RaceView::paintEvent(QPaintEvent*) {
   painter.setBrush(Qt::white);
   painter.drawRect(QRectF(0, 0, 8192, 8192));
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor("#9a9a9a"));
-  for (const vehisect::GroundPoint& p : race_.objects) painter.drawRect(QRectF(p.x - 30, p.z - 30, 60, 60));
+  // Small and light, as in the saved picture: the paths stand out over hundreds of objects.
+  painter.setBrush(QColor("#c4c4c4"));
+  for (const vehisect::GroundPoint& p : race_.objects) painter.drawRect(QRectF(p.x - 20, p.z - 20, 40, 40));
   for (std::size_t k = 0; k < paths_.size(); ++k) {
     if (static_cast<int>(k) != selected_) DrawPath(painter, k, ticked_[k], false);
   }

@@ -82,11 +82,12 @@ void DrawRaceView(HDC dc, const RECT& area, const vehisect::VehicleChoice& choic
     Rectangle(dc, low.x, high.y, high.x, low.y);
   }
   {
-    const Tool brush(dc, CreateSolidBrush(RGB(0x9a, 0x9a, 0x9a)));
+    // Small and light, as in the saved picture: the paths stand out over hundreds of objects.
+    const Tool brush(dc, CreateSolidBrush(RGB(0xc4, 0xc4, 0xc4)));
     const Tool pen(dc, CreatePen(PS_NULL, 0, 0));
     for (const vehisect::GroundPoint& p : race.objects) {
       const POINT at = scale.At(p, race);
-      Rectangle(dc, at.x - 2, at.y - 2, at.x + 3, at.y + 3);
+      Rectangle(dc, at.x - 1, at.y - 1, at.x + 2, at.y + 2);
     }
   }
   const std::vector<vehisect::VehicleChoice::Row>& rows = choice.rows;

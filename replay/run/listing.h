@@ -49,9 +49,10 @@ inline constexpr double kFastestDriven = 440;
 
 /// The colour of vehicle `k` in every picture of a race, "#rrggbb".
 inline const char* VehicleColour(std::size_t k) {
-  // Tableau 10: told apart on white, and by most colour-blind eyes.
-  static const char* const kColours[] = {"#4e79a7", "#f28e2b", "#e15759", "#59a14f",
-                                         "#b07aa1", "#76b7b2", "#edc948", "#9c755f"};
+  // Each at least 3.7:1 against the picture's background, and any two at least 13 apart in
+  // CIELAB as the eye sees them and as protanopia, deuteranopia and tritanopia do.
+  static const char* const kColours[] = {"#0072b2", "#a67719", "#117733", "#bf3966",
+                                         "#2a2a8c", "#733900", "#730060", "#8c153d"};
   return kColours[k % 8];
 }
 

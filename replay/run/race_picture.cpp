@@ -1,5 +1,6 @@
 #include "replay/run/race_picture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <sstream>
@@ -56,6 +57,32 @@ void CheckPictureName(FileSystem& files, const std::filesystem::path& picture, c
                     : ParseRunFile(name)                       ? "the name of a file of a run of Vehisect"
                                                                : nullptr;
   if (own != nullptr) throw ReplayError(PathToUtf8(picture), 0, "a file name free for the picture", own);
+}
+
+// Where a legend row's text starts, and the width of a text of 200 units: DejaVu Sans, the
+// widest of the fonts named, averages 0.6 of its size a character; counted at 0.65.
+constexpr double kLegendText = 520;
+double TextWidth(const std::string& utf8) {
+  const auto characters = std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; });
+  return 130 * static_cast<double>(characters);
+}
+
+// The key to the marks, in the row at `y`: a dot starts a path, a square ends it, a gap is a
+// reset.
+void WriteKey(std::ostream& out, double left, double y) {
+  const auto at = [&](double dx) { return Whole(left + dx); };
+  const std::string middle = Whole(y + 100);
+  out << "<circle cx=\"" << at(120) << "\" cy=\"" << middle
+      << "\" r=\"70\" fill=\"#555555\" stroke=\"#ffffff\" stroke-width=\"16\"/>\n"
+      << "<text x=\"" << at(320) << "\" y=\"" << Whole(y + 170) << "\">start</text>\n"
+      << "<rect x=\"" << at(1160) << "\" y=\"" << Whole(y + 40)
+      << "\" width=\"120\" height=\"120\" fill=\"#ffffff\" stroke=\"#555555\" stroke-width=\"24\"/>\n"
+      << "<text x=\"" << at(1400) << "\" y=\"" << Whole(y + 170) << "\">end</text>\n";
+  for (const double from : {2200.0, 2700.0}) {
+    out << "<polyline points=\"" << at(from) << "," << middle << " " << at(from + 300) << "," << middle
+        << "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"24\" stroke-linecap=\"round\"/>\n";
+  }
+  out << "<text x=\"" << at(3200) << "\" y=\"" << Whole(y + 170) << "\">reset: the path breaks</text>\n";
 }
 
 // A picture's own coordinates: feet, x to the right, z up.
@@ -118,12 +145,20 @@ std::vector<std::size_t> ChosenVehicles(const ReplayListing& listing, const std:
 
 void WriteRaceSvg(std::ostream& out, const ReplayListing& listing, const std::vector<std::size_t>& drawn) {
   const RaceMap& race = listing.race;
-  // A margin round the level, and a legend row of 320 ft per vehicle below it.
+  std::vector<std::string> legend;
+  for (const std::size_t k : drawn) {
+    const VehicleListing& v = listing.vehicles[k];
+    legend.push_back(PrintableFromCp1252(v.driver) + ", " + PrintableFromCp1252(v.vehicle) + ", " +
+                     RaceTimeText(v.race.seconds) + ", " + SpeedText(v.race.topSpeedMph));
+  }
+  // A margin round the level; below it, rows of 320 ft: the level's name, the key, and a legend
+  // row per vehicle, the picture as wide as its longest row.
   const double margin = 200;
   const Frame frame{race.minX - margin, race.maxZ + margin};
-  const double width = race.maxX - race.minX + 2 * margin;
+  double width = race.maxX - race.minX + 2 * margin;
+  for (const std::string& line : legend) width = std::max(width, kLegendText + TextWidth(line) + margin);
   const double map = race.maxZ - race.minZ + 2 * margin;
-  const double height = map + 160 + 320 * static_cast<double>(drawn.size());
+  const double height = map + 160 + 320 * static_cast<double>(2 + drawn.size());
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << Whole(width) << " " << Whole(height)
       << "\" width=\"1024\" height=\"" << Whole(1024 * height / width) << "\">\n"
@@ -131,24 +166,25 @@ void WriteRaceSvg(std::ostream& out, const ReplayListing& listing, const std::ve
       << "<rect width=\"" << Whole(width) << "\" height=\"" << Whole(height) << "\" fill=\"#f7f7f2\"/>\n"
       << "<rect x=\"" << Whole(-frame.left) << "\" y=\"" << Whole(frame.top - 8192)
       << "\" width=\"8192\" height=\"8192\" fill=\"#ffffff\" stroke=\"#cccccc\" stroke-width=\"16\"/>\n"
-      << "<g fill=\"#9a9a9a\">\n";
+      << "<g fill=\"#c4c4c4\">\n";
+  // Small and light: a level holds hundreds of objects, which must not hide the paths.
   for (const GroundPoint& p : race.objects) {
-    out << "<rect x=\"" << Whole(p.x - frame.left - 30) << "\" y=\"" << Whole(frame.top - p.z - 30)
-        << "\" width=\"60\" height=\"60\"/>\n";
+    out << "<rect x=\"" << Whole(p.x - frame.left - 20) << "\" y=\"" << Whole(frame.top - p.z - 20)
+        << "\" width=\"40\" height=\"40\"/>\n";
   }
   out << "</g>\n";
   for (const std::size_t k : drawn) WritePath(out, frame, listing.vehicles[k].race, VehicleColour(k));
   out << "<g font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"200\" fill=\"#222222\">\n";
   double y = map + 160;
-  for (const std::size_t k : drawn) {
-    const VehicleListing& v = listing.vehicles[k];
-    const VehicleRace& r = listing.vehicles[k].race;
+  out << "<text x=\"" << Whole(margin) << "\" y=\"" << Whole(y + 170) << "\" font-weight=\"bold\">"
+      << Escaped(PrintableFromCp1252(listing.level)) << "</text>\n";
+  y += 320;
+  WriteKey(out, margin, y);
+  y += 320;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
     out << "<rect x=\"" << Whole(margin) << "\" y=\"" << Whole(y) << "\" width=\"240\" height=\"200\" fill=\""
-        << VehicleColour(k) << "\"/>\n"
-        << "<text x=\"" << Whole(margin + 320) << "\" y=\"" << Whole(y + 170) << "\">"
-        << Escaped(PrintableFromCp1252(v.driver) + ", " + PrintableFromCp1252(v.vehicle) + ", " + RaceTimeText(r.seconds) +
-                   ", " + SpeedText(r.topSpeedMph))
-        << "</text>\n";
+        << VehicleColour(drawn[i]) << "\"/>\n"
+        << "<text x=\"" << Whole(kLegendText) << "\" y=\"" << Whole(y + 170) << "\">" << Escaped(legend[i]) << "</text>\n";
     y += 320;
   }
   out << "</g>\n</svg>\n";
