@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -34,12 +36,15 @@
 #include "window/flow.h"
 #include "window/main_window.h"
 #include "window/texts.h"
+#include "window/vehicle_dialog.h"
+#include "temp_folder.h"
 
 namespace {
 
 using vehisect::testing::ReplayBuilder;
 using vehisect::testing::Shared;
 using vehisect::testing::MemoryFiles;
+using vehisect::testing::TempFolder;
 using vehisect::testing::MemoryFolder;
 using vehisect::testing::Vehicle;
 using Names = std::set<std::string>;
@@ -392,12 +397,17 @@ TEST_F(MainWindowTest, DrawsTheRaceInADialogThatFitsTheScreen) {
     auto* rows = dialog->findChild<QTreeWidget*>("Vehicles");
     EXPECT_EQ(dialog->screen()->size(), QSize(1280, 800));
     EXPECT_TRUE(dialog->screen()->availableGeometry().contains(dialog->frameGeometry())) << dialog->width();
+    // Every column in sight, a name too long cut short and whole in its tooltip; the picture
+    // at least as large as it ever was.
     for (int c = 0; c < rows->columnCount(); ++c) {
-      EXPECT_GE(rows->columnWidth(c), rows->header()->sectionSizeHint(c)) << c;
+      EXPECT_LE(rows->header()->sectionViewportPosition(c) + rows->header()->sectionSize(c), rows->viewport()->width())
+          << c;
     }
+    EXPECT_EQ(rows->topLevelItem(3)->toolTip(1), QString(200, 'W'));
+    const QWidget* picture = dialog->findChild<QWidget*>("RacePicture");
+    EXPECT_GE(std::min(picture->width(), picture->height()), 345);
     EXPECT_EQ(rows->topLevelItem(0)->text(4), "0:59.8");
     EXPECT_EQ(rows->topLevelItem(7)->text(6), "32 mph");  // 47 ft/s
-    EXPECT_NE(dialog->findChild<QWidget*>("RacePicture"), nullptr);
     QTest::keyClick(rows, Qt::Key_Down);
     QTest::keyClick(rows, Qt::Key_Space);
     std::filesystem::create_directories("screenshots");
@@ -410,6 +420,47 @@ TEST_F(MainWindowTest, DrawsTheRaceInADialogThatFitsTheScreen) {
 
 // Two runs into one folder: while this one waits for the other's lock, the window says so
 // where the bar is, with the folder in a tooltip; the bar is back when the wait ends.
+// Save picture... starts in the replay's folder with a name filled in, adds ".svg" to a name
+// typed without it before it asks about replacing a file, and leaves Split the default.
+TEST_F(MainWindowTest, SavesThePictureWithoutReplacingUnasked) {
+  const TempFolder disk;
+  disk.Write("race.svg", "older");
+  vehisect::VehicleChoice choice;
+  choice.rows = {{{"1", "Ann", "a.trk", "1", "0:00.0", "-", "-", "VH_CANYON_Ann.rpl", "nothing"}, "#0072b2", {}}};
+  choice.picture = disk.path() / "VH_CANYON_race.svg";
+  std::vector<std::filesystem::path> saved;
+  choice.savePicture = [&](const std::filesystem::path& file, const std::vector<std::size_t>&) {
+    saved.push_back(file);
+    return std::string();
+  };
+  VehicleDialog dialog(choice, &form);
+  dialog.show();
+  answer = "No";
+  QTimer typist;
+  QStringList seen;  // the folder and name each file dialog started with
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (files == nullptr) return;
+    seen << files->directory().absolutePath() + "|" + files->findChild<QLineEdit*>("fileNameEdit")->text();
+    if (seen.size() == 1) {
+      files->findChild<QLineEdit*>("fileNameEdit")->setText("race");
+      QTest::keyClick(files, Qt::Key_Return);
+    } else {
+      QTest::keyClick(files, Qt::Key_Escape);
+    }
+  });
+  typist.start(5);
+  dialog.findChild<QPushButton*>("SavePicture")->click();
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen.front(), QString::fromStdString(disk.path().string()) + "|VH_CANYON_race.svg");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "race.svg already exists.\nDo you want to replace it?");
+  EXPECT_TRUE(saved.empty());
+  EXPECT_EQ(disk.Read("race.svg"), "older");
+  QTest::keyClick(&dialog, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(MainWindowTest, SaysWhereTheBarIsWhenItWaitsForAnotherRun) {
   std::optional<vehisect::FolderLock> other;
   other.emplace(files, folder.path(), std::chrono::milliseconds(0), nullptr, nullptr);

@@ -66,6 +66,11 @@ VehicleChoice ChoiceOf(const std::filesystem::path& replay, const ReplayListing&
                            race.path});
   }
   choice.race = listing.race;
+  if (!listing.vehicles.empty()) {
+    const VehicleListing& first = listing.vehicles.front();
+    const std::string prefix = first.output.substr(0, first.output.size() - first.outputPart.size() - 4);
+    choice.picture = replay.parent_path() / PathFromUtf8(Utf8FromCp1252(prefix) + "race" + texts::kPictureExtension);
+  }
   return choice;
 }
 

@@ -27,6 +27,9 @@ struct VehicleChoice {
   };
   std::vector<Row> rows;
   RaceMap race;  ///< the race seen from above: the level's objects and the bounds
+  /// Where "Save picture..." starts: the replay's folder, and a name made as the outputs'
+  /// are, "VH_CANYON_race.svg".
+  std::filesystem::path picture;
   /// Writes the picture of the vehicles `drawn` (rows, from 0) to `file`, replacing a file
   /// there: "" when it is written, else why not (UTF-8).
   std::function<std::string(const std::filesystem::path& file, const std::vector<std::size_t>& drawn)> savePicture;

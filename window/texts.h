@@ -38,6 +38,8 @@ inline constexpr const char* kChooseVehiclesTooltip =
 inline constexpr const char* kChooseIntro = "Split these vehicles of ";
 inline constexpr const char* kColumns[] = {"#",    "Driver",    "Vehicle", "Records",          "Time",
                                            "Distance", "Top speed", "Output", "In the folder now"};
+/// The columns of names, which share the width the others leave.
+inline constexpr int kDriverColumn = 1, kOutputColumn = 7;
 inline constexpr const char* kHoldsNothing = "nothing";
 inline constexpr const char* kHoldsSameRace = "the same race";
 inline constexpr const char* kHoldsOtherRace = "another race";

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -29,10 +30,13 @@ namespace texts = vehisect::texts;
 
 namespace {
 
-// A swatch of a vehicle's colour, for its row.
+// A swatch of a vehicle's colour, for its row, framed in white so that it shows on the
+// selected row's bar too.
 QIcon Swatch(const QColor& colour) {
-  QPixmap pixmap(12, 12);
-  pixmap.fill(colour);
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::white);
+  QPainter painter(&pixmap);
+  painter.fillRect(2, 2, 10, 10, colour);
   return QIcon(pixmap);
 }
 
@@ -52,15 +56,16 @@ VehicleDialog::VehicleDialog(const vehisect::VehicleChoice& choice, QWidget* par
   all_->setObjectName("All");
   all_->setCheckState(Qt::Checked);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* save = buttons->addButton(texts::kSavePictureKey, QDialogButtonBox::ActionRole);
-  save->setObjectName("SavePicture");
+  save_ = buttons->addButton(texts::kSavePictureKey, QDialogButtonBox::ActionRole);
+  save_->setObjectName("SavePicture");
+  save_->setAutoDefault(false);  // Return stays Split's, whatever was pressed before
   split_ = buttons->addButton(texts::kSplitKey, QDialogButtonBox::AcceptRole);
   split_->setObjectName("Split");
   split_->setDefault(true);
   buttons->addButton(QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(save, &QPushButton::clicked, this, &VehicleDialog::OnSavePicture);
+  connect(save_, &QPushButton::clicked, this, &VehicleDialog::OnSavePicture);
   connect(rows_, &QTreeWidget::itemChanged, this, &VehicleDialog::OnRowChanged);
   connect(rows_, &QTreeWidget::currentItemChanged, this, &VehicleDialog::OnRowChanged);
   connect(all_, &QCheckBox::clicked, this, &VehicleDialog::OnAllClicked);
@@ -93,13 +98,18 @@ void VehicleDialog::FillRows(const vehisect::VehicleChoice& choice) {
     item->setCheckState(0, Qt::Checked);
     item->setIcon(0, Swatch(QColor(QString::fromStdString(row.colour))));
   }
-  // Every column as wide as its header and cells, but no name wider than a third of the
-  // screen: a longer one is cut short, whole in its tooltip.
-  const int widest = screen()->availableGeometry().width() / 3;
+  // Every column as wide as its header and cells, but for the driver's and the output's, which
+  // share what is left of the list's width: a name too long for them is cut short with "…",
+  // whole in its tooltip, and no column hides behind a scroll bar.
+  for (int c = 0; c < rows_->columnCount(); ++c) rows_->resizeColumnToContents(c);
+  naturalWidth_ = rows_->header()->length();
+  rows_->header()->setStretchLastSection(false);
   for (int c = 0; c < rows_->columnCount(); ++c) {
-    rows_->resizeColumnToContents(c);
-    rows_->setColumnWidth(c, std::min(rows_->columnWidth(c), widest));
+    const bool name = c == texts::kDriverColumn || c == texts::kOutputColumn;
+    rows_->header()->setSectionResizeMode(c, name ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
   }
+  rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rows_->setTextElideMode(Qt::ElideRight);
   for (int k = 0; k < rows_->topLevelItemCount(); ++k) {
     QTreeWidgetItem* item = rows_->topLevelItem(k);
     for (int c = 0; c < rows_->columnCount(); ++c) item->setToolTip(c, item->text(c));
@@ -107,11 +117,15 @@ void VehicleDialog::FillRows(const vehisect::VehicleChoice& choice) {
   rows_->setCurrentItem(rows_->topLevelItem(0));
 }
 
+// As large as the rows and a picture 26 lines of text square need, within nine tenths of the
+// screen's work area: the rows take what the picture leaves, which grows with the dialog.
 void VehicleDialog::FitToScreen() {
   const QSize room = screen()->availableGeometry().size() * 0.9;
   const int unit = fontMetrics().height();
-  const QSize wanted(rows_->header()->length() + picture_->sizeHint().width() + unit * 4, sizeHint().height());
+  const int rows = std::min(naturalWidth_ + unit * 2, room.width() - unit * 26);
+  const QSize wanted(rows + unit * 26, std::max(sizeHint().height(), unit * 40));
   setMaximumSize(screen()->availableGeometry().size());
+  setSizeGripEnabled(true);
   resize(wanted.boundedTo(room));
 }
 
@@ -130,6 +144,7 @@ void VehicleDialog::OnRowChanged() {
   picture_->Show(ticked, rows_->indexOfTopLevelItem(rows_->currentItem()));
   const std::size_t count = Ticked().size();
   if (split_ != nullptr) split_->setEnabled(count > 0);
+  if (save_ != nullptr) save_->setEnabled(count > 0);
   const QSignalBlocker quiet(all_);
   all_->setCheckState(count == 0                                                       ? Qt::Unchecked
                       : count == static_cast<std::size_t>(rows_->topLevelItemCount()) ? Qt::Checked
@@ -144,11 +159,21 @@ void VehicleDialog::OnAllClicked() {
   }
 }
 
-// The system's save dialog asks before it replaces a file.
+// Starts in the replay's folder with a name filled in; the dialog adds ".svg" to a name typed
+// without it before it asks whether to replace a file of that name, so that nothing is
+// replaced unasked.
 void VehicleDialog::OnSavePicture() {
-  QString file = QFileDialog::getSaveFileName(this, texts::kSavePicture, QString(), texts::kPictures);
-  if (file.isEmpty() || !choice_.savePicture) return;
-  if (!file.endsWith(texts::kPictureExtension, Qt::CaseInsensitive)) file += texts::kPictureExtension;
+  QFileDialog dialog(this, texts::kSavePicture);
+  dialog.setObjectName("SavePictureDialog");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(texts::kPictures);
+  dialog.setDefaultSuffix(QString(texts::kPictureExtension).mid(1));
+  dialog.setDirectory(QString::fromStdString(vehisect::PathToUtf8(choice_.picture.parent_path())));
+  dialog.selectFile(QString::fromStdString(vehisect::PathToUtf8(choice_.picture.filename())));
+  const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  split_->setFocus();
+  if (!chosen || !choice_.savePicture) return;
+  const QString file = dialog.selectedFiles().front();
   const std::string failure = choice_.savePicture(vehisect::PathFromUtf8(file.toStdString()), Ticked());
   if (!failure.empty()) QMessageBox::warning(this, texts::kTitle, FromFlow(failure));
 }

@@ -35,4 +35,6 @@ class VehicleDialog : public QDialog {
   QCheckBox* all_;
   RaceView* picture_;
   QPushButton* split_ = nullptr;
+  QPushButton* save_ = nullptr;
+  int naturalWidth_ = 0;  // the columns' width, each as wide as its texts
 };
