@@ -88,7 +88,10 @@ void MainWindow::LayOut() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(unit / 3, unit / 2, unit / 3, unit / 3);
   layout->addLayout(buttonRow);
-  layout->addWidget(BarPlace(unit));
+  // Wide enough that a window manager shows the whole title beside its buttons.
+  QWidget* bar = BarPlace(unit);
+  bar->setMinimumWidth(fontMetrics().horizontalAdvance(texts::kTitle) + unit * 12);
+  layout->addWidget(bar);
   layout->addWidget(recordPtrBox_);
   layout->addWidget(chooseVehiclesBox_);
   layout->setSizeConstraint(QLayout::SetFixedSize);

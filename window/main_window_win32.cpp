@@ -62,10 +62,16 @@ MainWindowLayout MainWindow::LayoutFor(UINT dpi) {
   const LONG checkWidth = std::max({px(1775), box + pad + recordPtrText.cx + pad, box + pad + chooseVehiclesText.cx + pad});
   const LONG checkHeight = std::max({px(195), metrics.tmHeight + 2, box + 2});
 
+  // Wide enough for the title beside the caption's icon and buttons, at the caption's font as
+  // large as the message font at least.
+  const SIZE title = TextSize(dc.get(), Widen(texts::kTitle).c_str());
+  const LONG caption = title.cx + 2 * GetSystemMetricsForDpi(SM_CXSMICON, dpi) + 4 * GetSystemMetricsForDpi(SM_CXSIZE, dpi);
+
   MainWindowLayout layout{};
   const LONG margin = px(60);
-  layout.client.cx = std::max({px(1860), margin + checkWidth + margin, px(360) + buttonWidth + px(285)});
-  layout.openButton = {px(360), px(120), px(360) + buttonWidth, px(120) + buttonHeight};
+  layout.client.cx = std::max({px(1860), margin + checkWidth + margin, px(360) + buttonWidth + px(285), caption});
+  const LONG buttonLeft = std::max(px(360), (layout.client.cx - buttonWidth) / 2);
+  layout.openButton = {buttonLeft, px(120), buttonLeft + buttonWidth, px(120) + buttonHeight};
   const LONG barTop = std::max(px(720), layout.openButton.bottom + px(105));
   layout.progressBar = {margin, barTop, layout.client.cx - margin, barTop + px(120)};
   const LONG middle = (layout.progressBar.top + layout.progressBar.bottom) / 2;
