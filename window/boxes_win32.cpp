@@ -78,16 +78,17 @@ class VehicleDialog {
   explicit VehicleDialog(const vehisect::VehicleChoice& choice) : choice_(choice) {}
 
   std::optional<std::vector<std::size_t>> Show(HWND owner) {
-    // In dialog units: the rows on the left, the race beside them.
-    DialogTemplate dialog(Widen(texts::kTitle), 560, 210);
-    dialog.Add(0x82, nullptr, L"", SS_LEFT | SS_NOPREFIX, 7, 7, 546, 20, kIntro);
+    // In dialog units, about 1,100 by 560 pixels at 96 DPI: the rows on the left, the race
+    // beside them as tall as the rows, at least as large as the Qt window's.
+    DialogTemplate dialog(Widen(texts::kTitle), 640, 312);
+    dialog.Add(0x82, nullptr, L"", SS_LEFT | SS_NOPREFIX, 7, 7, 626, 20, kIntro);
     dialog.Add(0, WC_LISTVIEWW, L"", WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7, 30,
-               340, 138, kVehicles);
-    dialog.Add(0x82, nullptr, L"", SS_OWNERDRAW, 353, 30, 200, 138, kPicture);
-    dialog.Add(0x80, nullptr, Widen(texts::kAllKey), WS_TABSTOP | BS_3STATE, 7, 172, 150, 12, kAll);
-    dialog.Add(0x80, nullptr, Widen(texts::kSavePictureKey), WS_TABSTOP | BS_PUSHBUTTON, 363, 189, 80, 14, kSave);
-    dialog.Add(0x80, nullptr, Widen(texts::kSplitKey), WS_TABSTOP | BS_DEFPUSHBUTTON, 449, 189, 50, 14, IDOK);
-    dialog.Add(0x80, nullptr, Widen(texts::kCancel), WS_TABSTOP | BS_PUSHBUTTON, 503, 189, 50, 14, IDCANCEL);
+               400, 240, kVehicles);
+    dialog.Add(0x82, nullptr, L"", SS_OWNERDRAW, 413, 30, 220, 240, kPicture);
+    dialog.Add(0x80, nullptr, Widen(texts::kAllKey), WS_TABSTOP | BS_3STATE, 7, 274, 150, 12, kAll);
+    dialog.Add(0x80, nullptr, Widen(texts::kSavePictureKey), WS_TABSTOP | BS_PUSHBUTTON, 443, 291, 80, 14, kSave);
+    dialog.Add(0x80, nullptr, Widen(texts::kSplitKey), WS_TABSTOP | BS_DEFPUSHBUTTON, 529, 291, 50, 14, IDOK);
+    dialog.Add(0x80, nullptr, Widen(texts::kCancel), WS_TABSTOP | BS_PUSHBUTTON, 583, 291, 50, 14, IDCANCEL);
     const INT_PTR pressed = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.get(), owner, Proc,
                                                     reinterpret_cast<LPARAM>(this));
     if (pressed != IDOK) return std::nullopt;
@@ -102,13 +103,8 @@ class VehicleDialog {
     switch (message) {
       case WM_INITDIALOG:
         return self->OnInit(hwnd);
-      case WM_NOTIFY: {
-        const auto* change = reinterpret_cast<const NMLISTVIEW*>(lparam);
-        if (change->hdr.idFrom == kVehicles && change->hdr.code == LVN_ITEMCHANGED && (change->uChanged & LVIF_STATE)) {
-          self->OnTicksChanged();
-        }
-        return FALSE;
-      }
+      case WM_NOTIFY:
+        return self->OnNotify(*reinterpret_cast<const NMHDR*>(lparam));
       case WM_COMMAND:
         return self->OnCommand(LOWORD(wparam));
       case WM_DRAWITEM:
@@ -122,20 +118,16 @@ class VehicleDialog {
     hwnd_ = hwnd;
     list_ = GetDlgItem(hwnd, kVehicles);
     SetDlgItemTextW(hwnd, kIntro, Widen(choice_.intro + "\r\n" + choice_.summary).c_str());
-    ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+    const HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"IDI_ICON1");
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     AddColumns();
+    // The list view owns the swatches and destroys them with itself.
+    ListView_SetImageList(list_, ImageList_Create(14, 14, ILC_COLOR32, static_cast<int>(choice_.rows.size()), 0),
+                          LVSIL_SMALL);
     for (std::size_t k = 0; k < choice_.rows.size(); ++k) AddRow(static_cast<int>(k), choice_.rows[k]);
-    // Wide enough for its header and for every cell below it, but no name wider than half the
-    // list: a longer one is cut short.
-    RECT list{};
-    GetClientRect(list_, &list);
-    for (int c = 0; c < kColumns; ++c) {
-      ListView_SetColumnWidth(list_, c, LVSCW_AUTOSIZE);
-      const int cells = ListView_GetColumnWidth(list_, c);
-      // The header's own text, measured: autosizing to the header takes the cells too.
-      const int header = ListView_GetStringWidth(list_, Widen(texts::kColumns[c]).c_str()) + 16;
-      ListView_SetColumnWidth(list_, c, std::max(header, std::min<int>(cells, list.right / 2)));
-    }
+    FitColumns();
     ListView_SetItemState(list_, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     ready_ = true;
     OnTicksChanged();
@@ -155,13 +147,54 @@ class VehicleDialog {
     }
   }
 
+  // Every column as wide as its header and cells, but for the driver's and the output's, which
+  // share the width the others leave: a name too long is cut short with "...", whole in the
+  // row's tooltip, and no column hides beyond the list's right edge.
+  void FitColumns() {
+    RECT list{};
+    GetClientRect(list_, &list);
+    int others = 0, names = 0;
+    for (int c = 0; c < kColumns; ++c) {
+      ListView_SetColumnWidth(list_, c, LVSCW_AUTOSIZE);
+      // The header's own text, measured: autosizing to the header takes the cells too.
+      const int header = ListView_GetStringWidth(list_, Widen(texts::kColumns[c]).c_str()) + 16;
+      const int width = std::max(header, ListView_GetColumnWidth(list_, c));
+      ListView_SetColumnWidth(list_, c, width);
+      (c == texts::kDriverColumn || c == texts::kOutputColumn ? names : others) += width;
+    }
+    const int room = list.right - GetSystemMetrics(SM_CXVSCROLL) - others;
+    if (names <= room) return;
+    for (const int c : {texts::kDriverColumn, texts::kOutputColumn}) {
+      ListView_SetColumnWidth(list_, c, std::max(40, MulDiv(room, ListView_GetColumnWidth(list_, c), names)));
+    }
+  }
+
+  // A swatch of the row's colour, framed in white so that it shows on the selection's bar too.
+  int AddSwatch(COLORREF colour) {
+    const ScreenDc screen;
+    const HDC dc = CreateCompatibleDC(screen.get());
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), 14, 14);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, 14, 14}, inner{2, 2, 12, 12};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const HBRUSH fill = CreateSolidBrush(colour);
+    FillRect(dc, &inner, fill);
+    DeleteObject(fill);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const int at = ImageList_Add(ListView_GetImageList(list_, LVSIL_SMALL), bitmap, nullptr);
+    DeleteObject(bitmap);
+    return at;
+  }
+
   void AddRow(int k, const vehisect::VehicleChoice::Row& row) {
     const std::vector<std::string>& cells = row.cells;
     colours_.push_back(ColourOf(row.colour.c_str()));
     std::wstring first = Widen(cells[0]);
     LVITEMW item{};
-    item.mask = LVIF_TEXT;
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
     item.iItem = k;
+    item.iImage = AddSwatch(colours_.back());
     item.pszText = first.data();
     const int at = ListView_InsertItem(list_, &item);
     for (int c = 1; c < kColumns; ++c) {
@@ -187,9 +220,12 @@ class VehicleDialog {
     return TRUE;
   }
 
-  // The system's save dialog asks before it replaces a file.
+  // The system's save dialog adds ".svg" and asks before it replaces a file; Return is
+  // Split's again once it is gone.
   void OnSavePicture() {
-    const std::optional<std::filesystem::path> file = SavePictureDialog(hwnd_);
+    const std::optional<std::filesystem::path> file = SavePictureDialog(hwnd_, choice_.picture);
+    SendMessageW(hwnd_, DM_SETDEFID, IDOK, 0);
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list_), TRUE);
     if (!file || !choice_.savePicture) return;
     const std::string failure = choice_.savePicture(*file, Ticked());
     if (!failure.empty()) {
@@ -202,8 +238,24 @@ class VehicleDialog {
     InvalidateRect(GetDlgItem(hwnd_, kPicture), nullptr, FALSE);
     const std::size_t ticked = Ticked().size();
     EnableWindow(GetDlgItem(hwnd_, IDOK), ticked > 0);
+    EnableWindow(GetDlgItem(hwnd_, kSave), ticked > 0);
     CheckDlgButton(hwnd_, kAll,
                    ticked == 0 ? BST_UNCHECKED : ticked == choice_.rows.size() ? BST_CHECKED : BST_INDETERMINATE);
+  }
+
+  INT_PTR OnNotify(const NMHDR& header) {
+    if (header.idFrom != kVehicles) return FALSE;
+    if (header.code == LVN_ITEMCHANGED && (reinterpret_cast<const NMLISTVIEW&>(header).uChanged & LVIF_STATE)) {
+      OnTicksChanged();
+    }
+    if (header.code == LVN_GETINFOTIPW) {
+      // The names, whole, where their columns cut them short.
+      auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
+      const std::vector<std::string>& cells = choice_.rows.at(static_cast<std::size_t>(tip.iItem)).cells;
+      const std::wstring text = Widen(cells[texts::kDriverColumn] + "\r\n" + cells[texts::kOutputColumn]);
+      lstrcpynW(tip.pszText, text.c_str(), tip.cchTextMax);
+    }
+    return FALSE;
   }
 
   INT_PTR OnCommand(int id) {

@@ -58,13 +58,16 @@ std::vector<std::filesystem::path> OpenReplayDialog(HWND owner, const std::files
   return chosen;
 }
 
-std::optional<std::filesystem::path> SavePictureDialog(HWND owner) {
+std::optional<std::filesystem::path> SavePictureDialog(HWND owner, const std::filesystem::path& suggested) {
   std::wstring buffer(1 << 15, L'\0');
+  const std::wstring name = suggested.filename().wstring(), folder = suggested.parent_path().wstring();
+  buffer.replace(0, std::min(name.size(), buffer.size() - 1), name.substr(0, buffer.size() - 1));
   const std::wstring title = Widen(texts::kSavePicture);
   const std::wstring filter = Widen(texts::kPictures) + L'\0' + L"*" + Widen(texts::kPictureExtension) + L'\0';
   const std::wstring extension = Widen(texts::kPictureExtension).substr(1);
   OPENFILENAMEW dialog = FileDialog(owner, title, filter, buffer);
   dialog.lpstrDefExt = extension.c_str();
+  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   return std::filesystem::path(buffer.c_str());
