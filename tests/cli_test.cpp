@@ -216,27 +216,6 @@ TEST_F(CliTest, NeverReplacesAReplayOfTheRun) {
   EXPECT_EQ(alone.Names(), Names{"vh_canyon_ann.rpl"});
 }
 
-// The leftovers of a run of this computer whose process has ended are removed by the next run
-// into the folder, which says so; those of a run still going stay, and another computer's
-// are named and left, as its runs cannot be seen from here.
-TEST_F(CliTest, RemovesWhatAKilledRunLeftAndSaysSo) {
-  folder.Write("race.rpl", replay.Build());
-  const RunId here = NewRun();
-  const RunId ended{999999999, here.run};
-  const std::string dead = "VH_CANYON_Ann.rpl" + RunFileTail({ended, 1, "new"});
-  const std::string live = "VH_CANYON_Ann.rpl" + RunFileTail({here, 1, "new"});  // this test's
-  const std::string other = "VH_CANYON_Ann.rpl.vehisect-999999999-0123456789abcdef-1.new";
-  for (const std::string& name : {dead, live, other}) folder.Write(name, "partial");
-  std::error_code ec;
-  const auto claim = SystemFiles().Claim(folder.path() / live, ec);
-  const Outcome outcome = Run({"-q", "race.rpl"});
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "vehisect-cli: removed " + dead + ", left by an earlier run\n"
-                         "vehisect-cli: left " + other + ": another run may still need them, or they hold older "
-                         "outputs; remove them yourself once no Vehisect runs there\n");
-  EXPECT_EQ(folder.Names(), (Names{"race.rpl", live, other, "VH_CANYON_Ann.rpl", "VH_CANYON_Bo.rpl"}));
-}
-
 TEST_F(CliTest, AsksLeaveToReplaceAnotherRacesOutputs) {
   folder.Write("race1.rpl", replay.Build());
   replay.records.push_back(Shared("s2"));

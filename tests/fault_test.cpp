@@ -12,6 +12,12 @@
 #include <thread>
 
 #include "cli_runner.h"
+#include "fake_form.h"
+#include "replay/base/paths.h"
+#include "replay/base/process.h"
+#include "replay/base/system_files.h"
+#include "replay/commit/folder_lock.h"
+#include "replay/commit/run_files.h"
 #include "replay_builder.h"
 #include "temp_folder.h"
 #include "tmpfs.h"
@@ -20,6 +26,8 @@ namespace vehisect {
 namespace {
 
 using testing::CliProcess;
+using testing::FakeForm;
+using testing::Shared;
 using testing::Outcome;
 using testing::ReplayBuilder;
 using testing::RunCli;
@@ -367,6 +375,115 @@ TEST_F(FaultTest, AHeaderOfFiveHundredMebibytesIsRefused) {
   EXPECT_EQ(outcome.err, "vehisect-cli: objects.rpl:22: expected at most 4 MiB before the first record, "
                          "found more by this line\n");
   EXPECT_EQ(folder.Names(), Names{"objects.rpl"});
+}
+
+// The leftovers of a run of this computer whose process has ended are removed by the next run
+// into the folder, which says so; those of a run still going stay, and another computer's
+// are named and left, as its runs cannot be seen from here.
+TEST_F(FaultTest, RemovesWhatAKilledRunLeftAndSaysSo) {
+  WriteRace(3);
+  const RunId here = NewRun();
+  const RunId ended{999999999, here.run};
+  const std::string dead = "VH_CANYON_Ann.rpl" + RunFileTail({ended, 1, "new"});
+  const std::string live = "VH_CANYON_Ann.rpl" + RunFileTail({here, 1, "new"});  // this test's
+  const std::string other = "VH_CANYON_Ann.rpl.vehisect-999999999-0123456789abcdef-1.new";
+  for (const std::string& name : {dead, live, other}) folder.Write(name, "partial");
+  std::error_code ec;
+  const auto claim = SystemFiles().Claim(folder.path() / live, ec);
+  const Outcome outcome = RunCli(folder.path(), {"-q", "race.rpl"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "vehisect-cli: removed " + dead + ", left by an earlier run\n"
+                         "vehisect-cli: left " + other + ": another run may still need them, or they hold older "
+                         "outputs; remove them yourself once no Vehisect runs there\n");
+  EXPECT_EQ(folder.Names(), (Names{"race.rpl", live, other, "VH_CANYON_Ann.rpl", "VH_CANYON_Bo.rpl"}));
+}
+
+// Something other than a file under the lock's name is named at once, without following a
+// link or waiting on a FIFO; a stop asked for is honoured before anything is tried.
+TEST(FolderLockTest, NamesWhatIsNotALockFile) {
+  const TempFolder folder;
+  const std::filesystem::path lock = folder.path() / kLockFileName;
+  const auto take = [&](const CancelToken* cancel) {
+    try {
+      FolderLock taken(SystemFiles(), folder.path(), std::chrono::milliseconds(0), cancel, nullptr);
+      return std::string("taken");
+    } catch (const ReplayError& e) {
+      return std::string(e.what());
+    }
+  };
+  const std::string shown = PathToUtf8(lock) + ": expected the folder's lock file, found ";
+  ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
+  EXPECT_EQ(take(nullptr), shown + "a special file; remove it if no Vehisect runs there");
+  CancelToken stop;
+  stop.Request();
+  EXPECT_EQ(take(&stop), PathToUtf8(folder.path()) + ": expected to split the replay, found the run stopped; no "
+                                                      "output was written or changed");
+  std::filesystem::remove(lock);
+  std::filesystem::create_directory(lock);
+  EXPECT_EQ(take(nullptr), shown + "a folder; remove it if no Vehisect runs there");
+  std::filesystem::remove(lock);
+  // A stale lock of a process long gone, which a link must not pass for.
+  folder.Write("elsewhere", "Vehisect is putting its outputs into this folder.\nhost=" + HostName() +
+                                "\nprocess=999999999\nstarted=12345\nboot=" + BootId() + "\nrun=0123456789abcdef\n");
+  std::filesystem::create_symlink(folder.path() / "elsewhere", lock);
+  EXPECT_EQ(take(nullptr), shown + "a link; remove it if no Vehisect runs there");
+  EXPECT_EQ(TempFolder::NamesIn(folder.path()), (std::set<std::string>{kLockFileName, "elsewhere"}));
+}
+
+// A folder this test cannot write in, whoever runs it: read-only for a user, a read-only
+// mount for root, whom permissions do not stop.
+class ReadOnlyFolder {
+ public:
+  ReadOnlyFolder(const std::filesystem::path& at, const std::string& name, const std::string& bytes) : at_(at) {
+    std::filesystem::create_directories(at);
+    if (geteuid() == 0) {
+      tmpfs_.emplace(at, "size=1m");
+      if (!tmpfs_->mounted()) return;
+    }
+    std::ofstream(at / name, std::ios::binary) << bytes;
+    mounted_ = tmpfs_ ? tmpfs_->Remount("ro") : chmod(at.c_str(), 0555) == 0;
+  }
+  ~ReadOnlyFolder() {
+    if (!tmpfs_) chmod(at_.c_str(), 0755);
+  }
+  bool ready() const { return mounted_; }
+
+ private:
+  std::filesystem::path at_;
+  std::optional<testing::Tmpfs> tmpfs_;  // root's: a file system of its own
+  bool mounted_ = false;                 // read-only
+};
+
+// A replay whose own folder cannot be written: the window asks for another folder, and a
+// cancelled dialog lets the split fail where it was to write.
+TEST(FlowDiskTest, AsksForAnotherFolderWhenTheReplaysOwnCannotBeWritten) {
+  FakeForm form;
+  ReplayBuilder replay;
+  replay.records = {Shared("s1"), Vehicle("v0", "0"), Vehicle("v1", "1")};
+  const TempFolder folder;
+  WindowFlow flow(form, SystemFiles());
+  const auto Wait = [&] { form.Drain(flow); };
+  const ReadOnlyFolder disk(folder.path() / "disk", "race.rpl", replay.Build());
+  if (!disk.ready()) GTEST_SKIP() << "no read-only folder to be had here";
+  form.documents = folder.path() / "Documents";
+  std::filesystem::create_directory(form.documents);
+  form.folder = form.documents;
+  flow.SplitReplays({folder.path() / "disk" / "race.rpl"});
+  Wait();
+  EXPECT_EQ(form.calls[1], "choose a folder for race.rpl in " + PathToUtf8(form.documents));
+  EXPECT_EQ(form.calls.back(), "close");
+  EXPECT_EQ(TempFolder::NamesIn(form.documents), (Names{"VH_CANYON_Ann.rpl", "VH_CANYON_Bo.rpl"}));
+
+  // Cancelled, the split fails where it was to write.
+  form.calls.clear();
+  form.folder.reset();
+  flow.SplitReplays({folder.path() / "disk" / "race.rpl"});
+  Wait();
+  EXPECT_EQ(form.calls.back().rfind("warning Could not split race.rpl. No file was written or changed.\n" +
+                                        PathToUtf8(folder.path() / "disk/VH_CANYON_Ann.rpl") + ": expected to create the output, found ",
+                                    0),
+            0u)
+      << form.calls.back();
 }
 
 }  // namespace

@@ -15,16 +15,12 @@
 #endif
 
 #include "replay/base/paths.h"
-#include "replay/base/system_files.h"
 #include "replay/commit/folder_lock.h"
 #include "replay/commit/run_files.h"
 #include "replay/run/splitter.h"
 #include "memory_files.h"
 #include "replay_builder.h"
-#include "temp_folder.h"
-#ifndef _WIN32
-#include "tmpfs.h"
-#endif
+#include "fake_form.h"
 #include "window/flow.h"
 
 namespace vehisect {
@@ -34,100 +30,10 @@ using testing::ReplayBuilder;
 using testing::Shared;
 using testing::MemoryFiles;
 using testing::MemoryFolder;
-using testing::TempFolder;
+using testing::FakeForm;
 using testing::Moving;
 using testing::Vehicle;
 using Names = std::set<std::string>;
-
-class FakeForm : public FlowWindow {
- public:
-  // What the run's thread posts runs on the test's thread, in Drain, in lock step: the run
-  // waits until its task has run, so that a test can stop it at a known point.
-  void Post(std::function<void()> task) override {
-    std::unique_lock lock(mutex_);
-    tasks_.push_back(std::move(task));
-    const std::uint64_t ticket = ++posted_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return done_ >= ticket; });
-  }
-  /// Runs what the run posts until it has ended.
-  void Drain(const WindowFlow& flow) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (flow.running() && std::chrono::steady_clock::now() < deadline) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !tasks_.empty(); })) continue;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-      const std::lock_guard lock(mutex_);
-      ++done_;
-      changed_.notify_all();
-    }
-  }
-  void SetBusy(bool b) override { busy = b; }
-  bool busy = false;
-  std::vector<std::string> calls;
-  std::vector<std::filesystem::path> chosen;
-  std::optional<std::filesystem::path> folder;
-  std::filesystem::path program = std::filesystem::temp_directory_path();
-  std::filesystem::path documents = std::filesystem::temp_directory_path() / "Documents";
-  bool useRecordPtr = false;
-  float value = 0;
-
-  void SetProgressMax(int maximum) override { calls.push_back("max " + std::to_string(maximum)); }
-  void SetProgressValue(int v) override { value = static_cast<float>(v); }
-  void SetCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
-  void ShowMessage(const std::string& text, const std::string& title) override {
-    calls.push_back("message " + title + ": " + text);
-  }
-  void CloseWindow() override { calls.push_back("close"); }
-  std::vector<std::filesystem::path> ChooseReplays(const std::filesystem::path& start) override {
-    calls.push_back("choose replays in " + PathToUtf8(start));
-    return chosen;
-  }
-  std::optional<std::filesystem::path> ChooseFolder(const std::filesystem::path& replay,
-                                                    const std::filesystem::path& start) override {
-    calls.push_back("choose a folder for " + PathToUtf8(replay.filename()) + " in " + PathToUtf8(start));
-    return folder;
-  }
-  void ShowWarning(const std::string& text, const std::string& details) override {
-    calls.push_back("warning " + text + "\n" + details);
-  }
-  OtherRace AskOtherRace(const std::string& text, bool canReplace) override {
-    calls.push_back("ask " + text + (canReplace ? "" : " (no Replace)"));
-    return answer;
-  }
-  OtherRace answer = OtherRace::kStop;
-  bool UseRecordPtr() const override { return useRecordPtr; }
-  bool ChoosesVehicles() const override { return chooseVehicles; }
-  void SetChoosesVehicles(bool ticked) override { chooseVehicles = ticked; }
-  std::optional<std::vector<std::size_t>> ChooseVehicles(const VehicleChoice& choice) override {
-    choices.push_back(choice);
-    if (ticks.empty()) return std::nullopt;
-    auto rows = ticks.front();
-    ticks.pop_front();
-    return rows;
-  }
-  void SetTitle(const std::string& title) override { titles.push_back(title); }
-  void ShowWaiting(const std::string& folder) override { titles.push_back("waiting: " + folder); }
-  void MarkFailure() override { ++failures; }
-  bool chooseVehicles = false;
-  std::vector<VehicleChoice> choices;
-  std::deque<std::optional<std::vector<std::size_t>>> ticks;  // the answers, in turn; then Cancel
-  std::vector<std::string> titles;
-  int failures = 0;
-  std::filesystem::path ProgramFolder() const override { return program; }
-  std::filesystem::path DocumentsFolder() const override { return documents; }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::function<void()>> tasks_;
-  std::uint64_t posted_ = 0, done_ = 0;
-};
 
 class FlowTest : public ::testing::Test {
  protected:
@@ -489,59 +395,6 @@ TEST_F(FlowTest, SaysInTheTitleWhenItWaitsForAnotherRun) {
   EXPECT_EQ(waiting.calls.back(), "close");
 }
 
-#ifndef _WIN32
-// A folder this test cannot write in, whoever runs it: read-only for a user, a read-only
-// mount for root, whom permissions do not stop.
-class ReadOnlyFolder {
- public:
-  ReadOnlyFolder(const std::filesystem::path& at, const std::string& name, const std::string& bytes) : at_(at) {
-    std::filesystem::create_directories(at);
-    if (geteuid() == 0) {
-      tmpfs_.emplace(at, "size=1m");
-      if (!tmpfs_->mounted()) return;
-    }
-    std::ofstream(at / name, std::ios::binary) << bytes;
-    mounted_ = tmpfs_ ? tmpfs_->Remount("ro") : chmod(at.c_str(), 0555) == 0;
-  }
-  ~ReadOnlyFolder() {
-    if (!tmpfs_) chmod(at_.c_str(), 0755);
-  }
-  bool ready() const { return mounted_; }
-
- private:
-  std::filesystem::path at_;
-  std::optional<testing::Tmpfs> tmpfs_;  // root's: a file system of its own
-  bool mounted_ = false;                 // read-only
-};
-
-TEST_F(FlowTest, AsksForAnotherFolderWhenTheReplaysOwnCannotBeWritten) {
-  // A real disk's, in a folder of its own.
-  const TempFolder folder;
-  WindowFlow flow(form, SystemFiles());
-  const auto Wait = [&] { form.Drain(flow); };
-  const ReadOnlyFolder disk(folder.path() / "disk", "race.rpl", replay.Build());
-  if (!disk.ready()) GTEST_SKIP() << "no read-only folder to be had here";
-  form.documents = folder.path() / "Documents";
-  std::filesystem::create_directory(form.documents);
-  form.folder = form.documents;
-  flow.SplitReplays({folder.path() / "disk" / "race.rpl"});
-  Wait();
-  EXPECT_EQ(form.calls[1], "choose a folder for race.rpl in " + PathToUtf8(form.documents));
-  EXPECT_EQ(form.calls.back(), "close");
-  EXPECT_EQ(TempFolder::NamesIn(form.documents), (Names{"VH_CANYON_Ann.rpl", "VH_CANYON_Bo.rpl"}));
-
-  // Cancelled, the split fails where it was to write.
-  form.calls.clear();
-  form.folder.reset();
-  flow.SplitReplays({folder.path() / "disk" / "race.rpl"});
-  Wait();
-  EXPECT_EQ(form.calls.back().rfind("warning Could not split race.rpl. No file was written or changed.\n" +
-                                        PathToUtf8(folder.path() / "disk/VH_CANYON_Ann.rpl") + ": expected to create the output, found ",
-                                    0),
-            0u)
-      << form.calls.back();
-}
-#endif
 
 }  // namespace
 }  // namespace vehisect

@@ -176,37 +176,6 @@ TEST(FolderLockTest, TwoRunsNeverBothTakeOverOneStaleLock) {
   EXPECT_EQ(files.Names(kFolder), std::set<std::string>{});
 }
 
-#ifndef _WIN32
-// Something other than a file under the lock's name is named at once, without following a
-// link or waiting on a FIFO; a stop asked for is honoured before anything is tried.
-TEST(FolderLockTest, NamesWhatIsNotALockFile) {
-  const TempFolder folder;
-  const std::filesystem::path lock = folder.path() / kLockFileName;
-  const auto take = [&](const CancelToken* cancel) {
-    try {
-      FolderLock taken(SystemFiles(), folder.path(), std::chrono::milliseconds(0), cancel, nullptr);
-      return std::string("taken");
-    } catch (const ReplayError& e) {
-      return std::string(e.what());
-    }
-  };
-  const std::string shown = PathToUtf8(lock) + ": expected the folder's lock file, found ";
-  ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
-  EXPECT_EQ(take(nullptr), shown + "a special file; remove it if no Vehisect runs there");
-  CancelToken stop;
-  stop.Request();
-  EXPECT_EQ(take(&stop), PathToUtf8(folder.path()) + ": expected to split the replay, found the run stopped; no "
-                                                      "output was written or changed");
-  std::filesystem::remove(lock);
-  std::filesystem::create_directory(lock);
-  EXPECT_EQ(take(nullptr), shown + "a folder; remove it if no Vehisect runs there");
-  std::filesystem::remove(lock);
-  folder.Write("elsewhere", LockFile().Text());
-  std::filesystem::create_symlink(folder.path() / "elsewhere", lock);
-  EXPECT_EQ(take(nullptr), shown + "a link; remove it if no Vehisect runs there");
-  EXPECT_EQ(TempFolder::NamesIn(folder.path()), (std::set<std::string>{kLockFileName, "elsewhere"}));
-}
-#endif
 
 }  // namespace
 }  // namespace vehisect

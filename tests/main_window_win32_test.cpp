@@ -16,16 +16,15 @@
 #include <thread>
 
 #include "replay/base/paths.h"
-#include "replay/base/system_files.h"
 #include "replay/commit/folder_lock.h"
 #include "lock_step.h"
 #include "replay_builder.h"
-#include "temp_folder.h"
+#include "memory_files.h"
 #include "window/main_window_win32.h"
 
 namespace {
 
-using namespace vehisect::testing;  // the replay builder and the temporary folder
+using namespace vehisect::testing;  // the replay builder and the file system in memory
 using Names = std::set<std::string>;
 
 std::string Narrow(const std::wstring& wide) { return vehisect::PathToUtf8(std::filesystem::path(wide)); }
@@ -93,8 +92,9 @@ class BoxAnswerer {
 // MainWindow as a test sees it during a run.
 class WatchedForm : public vehisect::testing::Watched<MainWindow> {
  public:
-  explicit WatchedForm(std::vector<std::filesystem::path> replays = {}, bool chooseVehicles = false)
-      : Watched(vehisect::SystemFiles(), std::move(replays), chooseVehicles) {}
+  explicit WatchedForm(vehisect::FileSystem& files, std::vector<std::filesystem::path> replays = {},
+                       bool chooseVehicles = false)
+      : Watched(files, std::move(replays), chooseVehicles) {}
   std::vector<std::wstring> captions;
   int largestValue = 0;
 
@@ -144,10 +144,11 @@ class MainWindowWin32Test : public ::testing::Test {
     InitCommonControlsEx(&controls);
   }
 
-  TempFolder folder;
+  MemoryFiles files;
+  MemoryFolder folder{files, "/races"};
   ReplayBuilder replay = vehisect::testing::ThreeVehicleRace();
   BoxAnswerer boxes;
-  WatchedForm form;
+  WatchedForm form{files};
 
   MainWindowWin32Test() {
     EXPECT_TRUE(form.Create(SW_SHOWNORMAL));
@@ -189,7 +190,7 @@ TEST_F(MainWindowWin32Test, StartedToChooseShowsTheReplayInTheDialog) {
       return MainWindow::ChooseVehicles(choice);
     }
   };
-  ChoosingForm started({folder.Write("race.rpl", replay.Build())}, true);
+  ChoosingForm started(files, {folder.Write("race.rpl", replay.Build())}, true);
   ASSERT_TRUE(started.Create(SW_SHOWNORMAL));
   PumpUntil([&] { return !started.shown.empty() && !started.Running(); });
   EXPECT_EQ(started.shown, std::vector<std::string>{"Split these vehicles of race.rpl: ticked"});
@@ -198,7 +199,7 @@ TEST_F(MainWindowWin32Test, StartedToChooseShowsTheReplayInTheDialog) {
 
 TEST_F(MainWindowWin32Test, SaysWhereTheBarIsWhenItWaitsForAnotherRun) {
   std::optional<vehisect::FolderLock> other;
-  other.emplace(vehisect::SystemFiles(), folder.path(), std::chrono::milliseconds(0), nullptr, nullptr);
+  other.emplace(files, folder.path(), std::chrono::milliseconds(0), nullptr, nullptr);
   form.onWaiting = [&] {
     EXPECT_TRUE(IsWindowVisible(form.waiting()));
     EXPECT_FALSE(IsWindowVisible(form.progressBar()));
@@ -278,7 +279,7 @@ TEST_F(MainWindowWin32Test, EscapeStopsARunAndLeavesTheWindowReady) {
 }
 
 TEST_F(MainWindowWin32Test, SetsASecondWindowOffTheFirstSoThatBothCanBeSeen) {
-  WatchedForm second;
+  WatchedForm second{files};
   ASSERT_TRUE(second.Create(SW_SHOWNORMAL));
   RECT first{}, next{};
   GetWindowRect(form.hwnd(), &first);
@@ -333,16 +334,17 @@ TEST_F(MainWindowWin32Test, SplitsDroppedReplaysInTurnAndSummarisesTheFailure) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_NE(form.hwnd(), nullptr);
   EXPECT_EQ(TextOf(form.openButton()), L"&Open");
-  ExpectDroppedReplaysSplit(folder.Names(), TempFolder::NamesIn(folder.path() / "other"));
+  ExpectDroppedReplaysSplit(folder.Names(), files.Names(folder.path() / "other"));
 }
 
 TEST(MainWindowWin32StartTest, SplitsTheReplaysItWasStartedWith) {
-  TempFolder folder;
+  MemoryFiles files;
+  const MemoryFolder folder(files, "/races");
   ReplayBuilder replay;
   replay.records = {Shared("s1")};
   const auto input = folder.Write("race.rpl", replay.Build());
   BoxAnswerer boxes;
-  WatchedForm form({input});
+  WatchedForm form(files, {input});
   ASSERT_TRUE(form.Create(SW_SHOWNORMAL));
   PumpUntil([&] { return form.hwnd() == nullptr; });
   EXPECT_EQ(boxes.Shown(), std::vector<std::string>{"Vehisect: Finished"});
