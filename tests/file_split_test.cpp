@@ -48,6 +48,18 @@ class FileSplitTest : public ::testing::Test {
   std::string Shown(const std::string& name) const { return PathToUtf8(folder.path() / name); }
 };
 
+// The system's exclusive create, which a lock on a folder without hard links rests on: a file
+// already there is never replaced, and its maker alone gets the file.
+TEST(FileSystemTest, CreateNewNeverReplacesAFile) {
+  const TempFolder folder;
+  std::error_code ec;
+  const std::unique_ptr<Hold> first = SystemFiles().CreateNew(folder.path() / "lock", "first", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const std::unique_ptr<Hold> second = SystemFiles().CreateNew(folder.path() / "lock", "second", ec);
+  EXPECT_EQ(ec, std::errc::file_exists);
+  EXPECT_EQ(folder.Read("lock"), "first");
+}
+
 TEST_F(FileSplitTest, WritesTheSameBytesAsTheStreamRunAndNothingElse) {
   const auto input = folder.Write("race.rpl", replay.Build());
   const SplitResult result = Split(input);

@@ -117,7 +117,47 @@ TEST(FolderLockTest, TakesOverOnlyALockProvenStale) {
   std::optional<FolderLock> lock;
   EXPECT_EQ(TryLock(files, lock), PathToUtf8(kLock) + ": expected to put the outputs into the folder, found another "
                                                      "run still writing to it after 0 s; try again");
+  // Its number reused since by another process, started at another time: the holder is gone.
+  alive.started += 1;
+  files.Write(kLock, alive.Text());
+  EXPECT_EQ(TryLock(files, lock), "taken");
 #endif
+}
+
+// A run lets go of the lock's name only while it holds its own file: one put there since (by a
+// run that took a lock it judged stale) stays.
+TEST(FolderLockTest, LetsGoOnlyOfItsOwnLockFile) {
+  MemoryFiles files;
+  std::optional<FolderLock> lock;
+  ASSERT_EQ(TryLock(files, lock), "taken");
+  files.Remove(kLock);
+  files.Write(kLock, "another run's lock");
+  lock.reset();
+  EXPECT_EQ(std::as_const(files).Read(kLock), "another run's lock");
+}
+
+// A takeover paused just after it gave the stale lock its second name, while another run puts a
+// lock of its own under the name: the takeover removes nothing but the stale file, and waits.
+TEST(FolderLockTest, ATakeoverRemovesOnlyTheFileItJudgedStale) {
+  struct PausedAfterLink : ForwardingFiles {
+    using ForwardingFiles::ForwardingFiles;
+    std::function<void()> meanwhile;
+    std::error_code LinkNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
+      const std::error_code ec = ForwardingFiles::LinkNew(from, to);
+      if (from == kLock && meanwhile) std::exchange(meanwhile, nullptr)();
+      return ec;
+    }
+  };
+  MemoryFiles files;
+  files.Write(kLock, LockFile().Text());
+  PausedAfterLink paused(files);
+  paused.meanwhile = [&] {
+    files.Remove(kLock);
+    files.Write(kLock, "another run's lock");
+  };
+  std::optional<FolderLock> lock;
+  EXPECT_EQ(TryLock(paused, lock), LockedBy("a run that did not say who it is"));
+  EXPECT_EQ(std::as_const(files).Read(kLock), "another run's lock");
 }
 
 // A lock file that is being written, or was cut short, names no holder: it is never taken
