@@ -316,6 +316,14 @@ TEST_F(CliTest, ClearsItsProgressLineWithBlanks) {
   EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
 }
 
+// A replay's name that is not UTF-8 is listed as valid JSON, the bytes it cannot be replaced.
+TEST_F(CliTest, ListsAsJsonAReplayWhoseNameIsNotUtf8) {
+  folder.Write("r\xe9.rpl", replay.Build());
+  const Outcome outcome = Run({"--list", "--json", "r\xe9.rpl"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(nlohmann::json::parse(outcome.out).at("file"), "r\ufffd.rpl");
+}
+
 TEST_F(CliTest, ListsWhatEachReplayHolds) {
   replay.vehicles = {{"buggy.trk", "Jos\xe9"}, {"rocket.trk", "Computer"}};
   replay.records = {Shared("s1"), Vehicle("v0", "0"), Vehicle("v0", "0"), Vehicle("v1", "1")};

@@ -5,8 +5,12 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
+#include "memory_files.h"
+#include "recorded_files.h"
 #include "replay/base/error.h"
+#include "replay/run/background_taker.h"
 #include "replay/run/listing.h"
 #include "replay/run/race_picture.h"
 #include "replay_builder.h"
@@ -85,6 +89,64 @@ TEST(RaceTest, CountsCrushedObjectsAsSharedAndMovesNoVehicleByThem) {
     }
     EXPECT_EQ(listing.race.seconds, (98304 + 16384) / 65536.0);
   }
+}
+
+// A step longer than a frame's drive is a reset only where it is longer than the time between
+// its records allows: 200 ft in a second is driven, 200 ft in a quarter of one is not.
+TEST(RaceTest, TellsAResetByTheTimeBetweenRecords) {
+  ReplayBuilder race;
+  race.records = {Moving("0", 0, "0,0,0", "0,0,1"), Moving("0", 65536, "200,0,0", "0,0,1"),
+                  Moving("0", 81920, "400,0,0", "0,0,1")};
+  const VehicleRace ann = List(race).vehicles[0].race;
+  EXPECT_EQ(ann.distanceFeet, 200.0);
+  ASSERT_EQ(ann.path.size(), 3u);
+  EXPECT_TRUE(ann.path[0].starts && !ann.path[1].starts && ann.path[2].starts);
+}
+
+// Every record reaches the taker once and in order, however slowly it takes them, one batch at
+// a time; what it raises comes out of Finish.
+TEST(BackgroundTakerTest, HandsEveryRecordInOrderAndRaisesWhatItsTakerRaised) {
+  std::vector<std::string> times;
+  {
+    BackgroundTaker taker([&](const RecordFields& record) {
+      if (times.size() % 1000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      times.emplace_back(record.time);
+    });
+    for (int i = 0; i < 20000; ++i) {
+      const std::string time = std::to_string(i);
+      taker.Take({false, 0, time, "1,2,3", "4,5,6"});
+    }
+    taker.Finish();
+  }
+  ASSERT_EQ(times.size(), 20000u);
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(times[static_cast<std::size_t>(i)], std::to_string(i));
+  BackgroundTaker failing([](const RecordFields& record) {
+    if (record.time == "5000") throw ReplayError("race.rpl", 0, "a time", "5000");
+  });
+  for (int i = 0; i < 10000; ++i) failing.Take({false, 0, std::to_string(i), "1,2,3", "4,5,6"});
+  EXPECT_THROW(failing.Finish(), ReplayError);
+}
+
+// The picture of the vehicles chosen draws their paths alone; a name taken meanwhile is never
+// replaced unasked, whatever keeps the file system from a rename that never replaces.
+TEST(RaceTest, DrawsTheVehiclesChosenAndNeverReplacesUnasked) {
+  const ReplayListing listing = List(Race());
+  std::ostringstream out;
+  WriteRaceSvg(out, listing, {1});
+  EXPECT_EQ(out.str().find(VehicleColour(0)), std::string::npos);
+  EXPECT_EQ(out.str().find(">Ann"), std::string::npos);
+  struct NoRenameNew : ForwardingFiles {
+    using ForwardingFiles::ForwardingFiles;
+    std::error_code RenameNew(const std::filesystem::path&, const std::filesystem::path&) override {
+      return std::make_error_code(std::errc::io_error);
+    }
+  };
+  MemoryFiles files;
+  files.Write("/r/race.svg", "mine");
+  NoRenameNew failing(files);
+  EXPECT_THROW(SaveRacePicture(failing, listing, {0}, "/r/race.rpl", "/r/race.svg", false), ReplayError);
+  EXPECT_EQ(std::as_const(files).Read("/r/race.svg"), "mine");
+  EXPECT_EQ(files.Names("/r"), std::set<std::string>{"race.svg"});
 }
 
 // A path of many records keeps a bounded number of points, and every reset.

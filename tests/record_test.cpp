@@ -149,6 +149,16 @@ TEST_F(RecordTest, SplitsAGeneratedRaceWithCrushedCarsAsTheRuleCutsIt) {
   EXPECT_EQ(store.files(), (std::map<std::string, std::string>{{names[1], second}}));
 }
 
+// A choice of no vehicle writes none, not every one.
+TEST_F(RecordTest, AChoiceOfNoVehicleWritesNone) {
+  replay.records = {Shared("s"), Vehicle("a", "0"), Vehicle("b", "1")};
+  SplitOptions options;
+  options.chosen = std::vector<std::size_t>{};
+  std::istringstream in(replay.Build());
+  EXPECT_TRUE(SplitReplay(in, "race.rpl", options, progress, store).outputs.empty());
+  EXPECT_TRUE(store.files().empty());
+}
+
 TEST_F(RecordTest, RejectsBadRecordsAndLeavesNoOutput) {
   // The first record starts at line 20: its kind and time are line 21, its number line 31.
   replay.records = {Vehicle("v", "2")};
