@@ -177,6 +177,33 @@ TEST_F(CommitTest, AKilledCommitLeavesWholeFilesThatTheNextRunCleansUp) {
 // gives; where it cannot be moved aside either, the message names where it is, and says so
 // when the lock file cannot be removed either (a disk turned read-only). No later run takes
 // either for a leftover, though it takes the lock left behind for a stopped run's.
+// A lock taken by another run while this one puts its outputs in place (a run in another
+// container, where flock fails, may judge it stale): the run fails, naming the outputs that may
+// hold the other's bytes, and leaves the other's lock.
+TEST_F(CommitTest, ARunWhoseLockWasTakenMeanwhileFails) {
+  struct TakenMeanwhile : ForwardingFiles {
+    TakenMeanwhile(MemoryFiles& disk, std::filesystem::path lock) : ForwardingFiles(disk), disk_(disk), lock_(lock) {}
+    std::error_code Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+      const std::error_code ec = ForwardingFiles::Rename(from, to);
+      if (to.filename() == "VH_CANYON_Ann.rpl" && std::exchange(first_, false)) {
+        disk_.Remove(lock_);
+        disk_.Write(lock_, "another run's lock");
+      }
+      return ec;
+    }
+    MemoryFiles& disk_;
+    std::filesystem::path lock_;
+    bool first_ = true;
+  };
+  const std::filesystem::path lock = out.path() / kLockFileName;
+  TakenMeanwhile taken(disk, lock);
+  const auto shown = [&](const char* name) { return PathToUtf8(out.path() / name); };
+  EXPECT_EQ(Commit(taken), PathToUtf8(lock) + ": expected the folder's lock to stay this run's through its commit, "
+                           "found it taken by another run meanwhile; " + shown("VH_CANYON_Ann.rpl") + ", " +
+                           shown("VH_CANYON_Bo.rpl") + ", " + shown("VH_CANYON_Cy.rpl") + " may hold that run's outputs");
+  EXPECT_EQ(std::as_const(disk).Read(lock), "another run's lock");
+}
+
 TEST_F(CommitTest, AnOlderFileThatCouldNotBePutBackIsKept) {
   struct LockKept : RecordedFiles {
     using RecordedFiles::RecordedFiles;

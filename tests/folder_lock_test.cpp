@@ -27,7 +27,7 @@ const std::filesystem::path kLock = kFolder / kLockFileName;
 
 // A lock file as a run of `host` writes it.
 struct LockFile {
-  std::string host = HostName(), machine = MachineId(), boot = BootId();
+  std::string host = HostName(), machine = MachineId(), boot = BootId(), processes = ProcessNamespace();
   unsigned long process = 999999999;  // no such process
   std::uint64_t started = 12345;
   bool withMachine = true;  // false: as a version that did not write it
@@ -35,7 +35,8 @@ struct LockFile {
   std::string Text() const {
     return "Vehisect is putting its outputs into this folder. Remove this file only if no Vehisect runs here.\n"
            "host=" + host + (withMachine ? "\nmachine=" + machine : "") + "\nprocess=" + std::to_string(process) +
-           "\nstarted=" + std::to_string(started) + "\nboot=" + boot + "\nrun=0123456789abcdef\n"
+           "\nstarted=" + std::to_string(started) + "\nprocesses=" + processes + "\nboot=" + boot +
+           "\nrun=0123456789abcdef\n"
            "since=2026-12-09 22:10:13 UTC\n";
   }
 };
@@ -120,6 +121,16 @@ TEST(FolderLockTest, TakesOverOnlyALockProvenStale) {
   // Its number reused since by another process, started at another time: the holder is gone.
   alive.started += 1;
   files.Write(kLock, alive.Text());
+  EXPECT_EQ(TryLock(files, lock), "taken");
+  lock.reset();
+  // A run in a container of its own numbers its processes apart: its number proves nothing
+  // here, and only a free claim does.
+  alive.processes = "pid:[1]";
+  files.Write(kLock, alive.Text());
+  files.locks = false;
+  EXPECT_EQ(TryLock(files, lock), LockedBy("process " + std::to_string(alive.process) + " on " + HostName() +
+                                           " since 2026-12-09 22:10:13 UTC"));
+  files.locks = true;
   EXPECT_EQ(TryLock(files, lock), "taken");
 #endif
 }

@@ -19,6 +19,10 @@ std::string MachineId();
 /// where a process's start time is a time of day and tells boots apart itself.
 std::string BootId();
 
+/// Which numbering of processes this process's number belongs to: Linux's PID namespace
+/// ("pid:[4026531836]"), which a container has of its own; "" where the system has but one.
+std::string ProcessNamespace();
+
 /// When the process `process` of this computer started, in the system's own units; 0 when no
 /// such process runs.
 std::uint64_t ProcessStart(unsigned long process);

@@ -36,6 +36,12 @@ std::string BootId() {
   return id;
 }
 
+std::string ProcessNamespace() {
+  char link[64] = {};
+  const ssize_t size = readlink("/proc/self/ns/pid", link, sizeof link - 1);
+  return size > 0 ? std::string(link, static_cast<std::size_t>(size)) : std::string();
+}
+
 std::uint64_t ProcessStart(unsigned long process) {
   // The 22nd field of /proc/PID/stat, in clock ticks since the boot; the name in the second
   // field may hold spaces and parentheses, so the fields are counted from its last ")".

@@ -46,4 +46,6 @@ std::uint64_t ProcessStart(unsigned long process) {
   return running ? (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime : 0;
 }
 
+std::string ProcessNamespace() { return ""; }
+
 }  // namespace vehisect

@@ -21,7 +21,7 @@ constexpr std::size_t kLockLimit = 4096;
 
 // Who holds a lock, as its file says.
 struct Holder {
-  std::string host, machine, boot;
+  std::string host, machine, boot, processes;  // processes: the namespace of its number
   unsigned long process = 0;
   std::uint64_t started = 0;
   RunId run;
@@ -44,7 +44,8 @@ std::string UtcNow() {
 std::string LockText(const RunId& run) {
   std::ostringstream text;
   text << kLockHeading << "host=" << HostName() << "\nmachine=" << MachineId() << "\nprocess=" << run.process
-       << "\nstarted=" << ProcessStart(run.process) << "\nboot=" << BootId() << "\nrun=" << run.run
+       << "\nstarted=" << ProcessStart(run.process) << "\nprocesses=" << ProcessNamespace() << "\nboot=" << BootId()
+       << "\nrun=" << run.run
        << "\nsince=" << UtcNow() << "\n";
   return text.str();
 }
@@ -72,10 +73,15 @@ std::optional<Holder> ParseLock(const std::string& text) {
   holder.host = fields["host"];
   holder.machine = fields["machine"];  // none in an older version's lock
   holder.boot = fields["boot"];
+  holder.processes = fields["processes"];  // none in an older version's lock
   holder.run = {holder.process, fields["run"]};
   holder.since = fields["since"];
   return holder;
 }
+
+// Whether the holder's process number is one of this process's numbering, where alone it tells
+// which process it is: a run in a container of its own numbers its processes apart.
+bool SameProcesses(const Holder& holder) { return holder.processes == ProcessNamespace(); }
 
 // Whether the holder ran in this very start of this computer, where its process tells.
 bool ThisBoot(const Holder& holder) {
@@ -91,6 +97,7 @@ bool Stale(const Holder& holder, const Sight& sight) {
   const bool claimed = sight.hold->claimed();
   if (sight.busy || holder.host != HostName()) return false;  // another computer's processes cannot be seen
   if (ThisBoot(holder)) {
+    if (!SameProcesses(holder)) return claimed;  // its number names another process here
     if (holder.process == ThisProcess()) return claimed;  // a run of this process holds its lock's claim
     const bool seen = holder.started != 0 && ProcessStart(ThisProcess()) != 0;
     return seen ? ProcessStart(holder.process) != holder.started : claimed;
@@ -105,7 +112,7 @@ bool Stale(const Holder& holder, const Sight& sight) {
 // Whether the holder is known to be a live run: the lock is then let go of soon, as a run's
 // commit is short.
 bool Live(const std::optional<Holder>& holder, const Sight& sight) {
-  return sight.busy || (holder && ThisBoot(*holder) && holder->started != 0 &&
+  return sight.busy || (holder && ThisBoot(*holder) && SameProcesses(*holder) && holder->started != 0 &&
                         (holder->process == ThisProcess() || ProcessStart(holder->process) == holder->started));
 }
 
@@ -264,6 +271,8 @@ std::error_code FolderLock::Release() {
   held_.reset();
   return ec;
 }
+
+bool FolderLock::Kept() const { return held_ && held_->Names(path_); }
 
 bool FolderLock::Locks(const std::filesystem::path& folder) const {
   Sight sight;

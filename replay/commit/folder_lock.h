@@ -34,6 +34,8 @@ class FolderLock {
 
   /// Removes the lock file while it is still this run's own: the error where it could not.
   std::error_code Release();
+  /// Whether the lock's name still holds this run's own lock file.
+  bool Kept() const;
   /// Whether `folder` holds this very lock, through whatever mount or share it is reached.
   bool Locks(const std::filesystem::path& folder) const;
   /// The lock file's path.

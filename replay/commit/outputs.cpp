@@ -140,6 +140,15 @@ std::vector<PlacedOutput> FileOutputStore::SettleAndPlace(FolderLock& lock, cons
     }
     throw;
   }
+  if (!lock.Kept()) {
+    // Another run judged the lock stale and took it while this one put its outputs in place:
+    // either run's bytes may stand under these names now.
+    std::string names;
+    for (const PlacedOutput& output : placed) names.append(names.empty() ? "" : ", ").append(PathToUtf8(output.path));
+    throw ReplayError(PathToUtf8(lock.path()), 0, "the folder's lock to stay this run's through its commit",
+                      "it taken by another run meanwhile; " + names + " may hold that run's outputs",
+                      ReplayError::Kind::kNotRestored);
+  }
   if (const std::error_code ec = lock.Release()) {
     warnings_.push_back(PathToUtf8(lock.path()) + ": expected to remove the folder's lock file, found " +
                         ec.message() + "; remove it once no Vehisect runs there");
