@@ -85,6 +85,24 @@ void WriteKey(std::ostream& out, double left, double y) {
   out << "<text x=\"" << at(3200) << "\" y=\"" << Whole(y + 170) << "\">reset: the path breaks</text>\n";
 }
 
+// The rows below the level, from `y`: its name, the key, and a legend row for each vehicle
+// `drawn`, its colour and `legend` line.
+void WriteRows(std::ostream& out, const std::string& level, const std::vector<std::size_t>& drawn,
+               const std::vector<std::string>& legend, double left, double y) {
+  out << "<g font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"200\" fill=\"#222222\">\n"
+      << "<text x=\"" << Whole(left) << "\" y=\"" << Whole(y + 170) << "\" font-weight=\"bold\">" << Escaped(level)
+      << "</text>\n";
+  WriteKey(out, left, y + 320);
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const double row = y + 640 + 320 * static_cast<double>(i);
+    out << "<rect x=\"" << Whole(left) << "\" y=\"" << Whole(row) << "\" width=\"240\" height=\"200\" fill=\""
+        << VehicleColour(drawn[i]) << "\"/>\n"
+        << "<text x=\"" << Whole(kLegendText) << "\" y=\"" << Whole(row + 170) << "\">" << Escaped(legend[i])
+        << "</text>\n";
+  }
+  out << "</g>\n";
+}
+
 // A picture's own coordinates: feet, x to the right, z up.
 struct Frame {
   double left, top;
@@ -174,20 +192,8 @@ void WriteRaceSvg(std::ostream& out, const ReplayListing& listing, const std::ve
   }
   out << "</g>\n";
   for (const std::size_t k : drawn) WritePath(out, frame, listing.vehicles[k].race, VehicleColour(k));
-  out << "<g font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"200\" fill=\"#222222\">\n";
-  double y = map + 160;
-  out << "<text x=\"" << Whole(margin) << "\" y=\"" << Whole(y + 170) << "\" font-weight=\"bold\">"
-      << Escaped(PrintableFromCp1252(listing.level)) << "</text>\n";
-  y += 320;
-  WriteKey(out, margin, y);
-  y += 320;
-  for (std::size_t i = 0; i < drawn.size(); ++i) {
-    out << "<rect x=\"" << Whole(margin) << "\" y=\"" << Whole(y) << "\" width=\"240\" height=\"200\" fill=\""
-        << VehicleColour(drawn[i]) << "\"/>\n"
-        << "<text x=\"" << Whole(kLegendText) << "\" y=\"" << Whole(y + 170) << "\">" << Escaped(legend[i]) << "</text>\n";
-    y += 320;
-  }
-  out << "</g>\n</svg>\n";
+  WriteRows(out, PrintableFromCp1252(listing.level), drawn, legend, margin, map + 160);
+  out << "</svg>\n";
 }
 
 void SaveRacePicture(FileSystem& files, const ReplayListing& listing, const std::vector<std::size_t>& drawn,
