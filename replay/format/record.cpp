@@ -230,8 +230,7 @@ bool ScanPlainRecord(std::string_view in, bool inputEnds, CrFinder& crs, std::si
     if (kind == KindClass::kEither) {
       const std::optional<bool> ends = RecordOrEndAt(in, pos, inputEnds);
       if (!ends) return false;
-      f.crushable = *ends;
-      f.shared = *ends;
+      f.crushable = f.shared = *ends;
       if (*ends) break;
     }
     if (line.size() != 3 || line[0] < '0' || line[0] >= '0' + vehicleCount) return false;
