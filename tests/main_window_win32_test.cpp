@@ -20,6 +20,7 @@
 #include "lock_step.h"
 #include "replay_builder.h"
 #include "memory_files.h"
+#include "window/boxes_win32.h"
 #include "window/main_window_win32.h"
 
 namespace {
@@ -335,6 +336,43 @@ TEST_F(MainWindowWin32Test, SplitsDroppedReplaysInTurnAndSummarisesTheFailure) {
   EXPECT_NE(form.hwnd(), nullptr);
   EXPECT_EQ(TextOf(form.openButton()), L"&Open");
   ExpectDroppedReplaysSplit(folder.Names(), files.Names(folder.path() / "other"));
+}
+
+// The Choose vehicles dialog of eight vehicles, one driver's name 60 characters long, on a
+// 1280×800 screen, measured by its own list view: every column ends within the list's width,
+// and the picture is at least as large as the Qt window's.
+TEST(MainWindowWin32DialogTest, ShowsEveryColumnOfEightVehicles) {
+  vehisect::VehicleChoice choice;
+  for (int k = 0; k < 8; ++k) {
+    const std::string driver = k == 3 ? std::string(60, 'W') : "Driver" + std::to_string(k);
+    choice.rows.push_back({{std::to_string(k + 1), driver, "truck.trk", "240", "0:59.8", "16,950 ft", "32 mph",
+                            "VH_CANYON_" + driver + ".rpl", "nothing"},
+                           vehisect::VehicleColour(static_cast<std::size_t>(k)),
+                           {}});
+  }
+  std::vector<std::string> seen;
+  std::thread measure([&] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 500 && (dialog == nullptr || !IsWindowVisible(dialog)); ++i, Sleep(10)) {
+      dialog = FindWindowW(L"#32770", L"Vehisect");
+    }
+    if (dialog == nullptr) return;
+    const HWND list = FindWindowExW(dialog, nullptr, WC_LISTVIEWW, nullptr);
+    RECT visible{}, item{}, window{}, picture{};
+    GetClientRect(list, &visible);
+    for (int c = 0; c < Header_GetItemCount(ListView_GetHeader(list)); ++c) {
+      Header_GetItemRect(ListView_GetHeader(list), c, &item);
+      if (item.right > visible.right) seen.push_back("column " + std::to_string(c) + " beyond the list");
+    }
+    GetWindowRect(dialog, &window);
+    if (window.right - window.left > 1280 || window.bottom - window.top > 800) seen.push_back("larger than the screen");
+    GetClientRect(GetDlgItem(dialog, 204), &picture);  // the picture's control
+    if (std::min(picture.right, picture.bottom) < 345) seen.push_back("a picture smaller than 345 px");
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(ShowVehicleDialog(nullptr, choice), std::nullopt);
+  measure.join();
+  EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
 TEST(MainWindowWin32StartTest, SplitsTheReplaysItWasStartedWith) {
