@@ -340,7 +340,7 @@ TEST_F(MainWindowWin32Test, SplitsDroppedReplaysInTurnAndSummarisesTheFailure) {
 
 // The Choose vehicles dialog of eight vehicles, one driver's name 60 characters long, on a
 // 1280×800 screen, measured by its own list view: every column ends within the list's width,
-// and the picture is at least as large as the Qt window's.
+// and the picture is at least as large as the Qt window's, and grows with the dialog.
 TEST(MainWindowWin32DialogTest, ShowsEveryColumnOfEightVehicles) {
   vehisect::VehicleChoice choice;
   for (int k = 0; k < 8; ++k) {
@@ -368,6 +368,10 @@ TEST(MainWindowWin32DialogTest, ShowsEveryColumnOfEightVehicles) {
     if (window.right - window.left > 1280 || window.bottom - window.top > 800) seen.push_back("larger than the screen");
     GetClientRect(GetDlgItem(dialog, 204), &picture);  // the picture's control
     if (std::min(picture.right, picture.bottom) < 345) seen.push_back("a picture smaller than 345 px");
+    const RECT before = picture;
+    SetWindowPos(dialog, nullptr, 0, 0, 1270, 790, SWP_NOZORDER | SWP_NOMOVE);
+    GetClientRect(GetDlgItem(dialog, 204), &picture);
+    if (picture.right <= before.right || picture.bottom <= before.bottom) seen.push_back("a picture that did not grow");
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(ShowVehicleDialog(nullptr, choice), std::nullopt);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -21,7 +22,7 @@ namespace texts = vehisect::texts;
 class DialogTemplate {
  public:
   DialogTemplate(const std::wstring& title, short width, short height) {
-    Put(static_cast<DWORD>(DS_SETFONT | DS_SHELLFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    Put(static_cast<DWORD>(DS_SETFONT | DS_SHELLFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME));
     Put(DWORD{0});
     count_ = words_.size();
     Put(WORD{0});  // the number of controls, counted as they are added
@@ -109,6 +110,12 @@ class VehicleDialog {
         return self->OnCommand(LOWORD(wparam));
       case WM_DRAWITEM:
         return self->OnDrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+      case WM_SIZE:
+        self->OnSize(LOWORD(lparam), HIWORD(lparam));
+        return FALSE;
+      case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = self->smallest_;
+        return TRUE;
       default:
         return FALSE;
     }
@@ -119,9 +126,7 @@ class VehicleDialog {
     list_ = GetDlgItem(hwnd, kVehicles);
     SetDlgItemTextW(hwnd, kIntro, Widen(choice_.intro + "\r\n" + choice_.summary).c_str());
     ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
-    const HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"IDI_ICON1");
-    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    GiveProgramIcon(hwnd);
     AddColumns();
     // The list view owns the swatches and destroys them with itself.
     ListView_SetImageList(list_, ImageList_Create(14, 14, ILC_COLOR32, static_cast<int>(choice_.rows.size()), 0),
@@ -129,6 +134,7 @@ class VehicleDialog {
     for (std::size_t k = 0; k < choice_.rows.size(); ++k) AddRow(static_cast<int>(k), choice_.rows[k]);
     FitColumns();
     ListView_SetItemState(list_, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    RememberLayout();
     ready_ = true;
     OnTicksChanged();
     CenterOn(hwnd, GetParent(hwnd));
@@ -167,6 +173,36 @@ class VehicleDialog {
     for (const int c : {texts::kDriverColumn, texts::kOutputColumn}) {
       ListView_SetColumnWidth(list_, c, std::max(40, MulDiv(room, ListView_GetColumnWidth(list_, c), names)));
     }
+  }
+
+  // The controls where the template put them, and the dialog's size then, its smallest.
+  void RememberLayout() {
+    GetClientRect(hwnd_, &initial_);
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    smallest_ = {window.right - window.left, window.bottom - window.top};
+    for (Placed& control : placed_) {
+      GetWindowRect(GetDlgItem(hwnd_, control.id), &control.at);
+      MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&control.at), 2);
+    }
+  }
+
+  // Resized by the player: the rows and the picture share the room gained, the buttons keep to
+  // the corner, and the names' columns take what the rows gain.
+  void OnSize(int width, int height) {
+    if (!ready_) return;
+    const int dx = width - initial_.right, dy = height - initial_.bottom, half = dx / 2;
+    for (const Placed& control : placed_) {
+      RECT r = control.at;
+      if (control.id == kIntro) r.right += dx;
+      if (control.id == kVehicles) r.right += half, r.bottom += dy;
+      if (control.id == kPicture) r.left += half, r.right += dx, r.bottom += dy;
+      if (control.id == kAll) OffsetRect(&r, 0, dy);
+      if (control.id == kSave || control.id == IDOK || control.id == IDCANCEL) OffsetRect(&r, dx, dy);
+      MoveWindow(GetDlgItem(hwnd_, control.id), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    FitColumns();
+    InvalidateRect(hwnd_, nullptr, TRUE);
   }
 
   // A swatch of the row's colour, framed in white so that it shows on the selection's bar too.
@@ -282,11 +318,25 @@ class VehicleDialog {
   HWND hwnd_ = nullptr;
   HWND list_ = nullptr;
   bool ready_ = false;
+  struct Placed {
+    int id;
+    RECT at;
+  };
+  std::array<Placed, 7> placed_ = {{{kIntro, {}}, {kVehicles, {}}, {kPicture, {}}, {kAll, {}}, {kSave, {}}, {IDOK, {}},
+                                    {IDCANCEL, {}}}};
+  RECT initial_{};
+  POINT smallest_{};
   std::vector<std::size_t> chosen_;
   std::vector<COLORREF> colours_;
 };
 
 }  // namespace
+
+void GiveProgramIcon(HWND window) {
+  const HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"IDI_ICON1");
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
 
 void CenterOn(HWND box, HWND owner) {
   RECT outer{}, inner{};

@@ -14,6 +14,9 @@
 /// Moves `box` to the middle of `owner`, kept within the work area of the owner's screen.
 void CenterOn(HWND box, HWND owner);
 
+/// Gives `window` the program's icon, in its title bar and its taskbar button.
+void GiveProgramIcon(HWND window);
+
 /// Centres the next box that this thread shows on `owner`, while it lives.
 // A message box otherwise stands in the middle of the screen, where the boxes of several
 // windows would pile up without saying whose they are.
@@ -31,7 +34,10 @@ class CenteredOn {
 
  private:
   static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
-    if (code == HCBT_ACTIVATE && owner_ != nullptr) CenterOn(reinterpret_cast<HWND>(wparam), std::exchange(owner_, nullptr));
+    if (code == HCBT_ACTIVATE && owner_ != nullptr) {
+      GiveProgramIcon(reinterpret_cast<HWND>(wparam));
+      CenterOn(reinterpret_cast<HWND>(wparam), std::exchange(owner_, nullptr));
+    }
     return CallNextHookEx(nullptr, code, wparam, lparam);
   }
   static inline thread_local HWND owner_ = nullptr;
