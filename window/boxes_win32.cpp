@@ -265,6 +265,7 @@ class VehicleDialog {
     if (!file || !choice_.savePicture) return;
     const std::string failure = choice_.savePicture(*file, Ticked());
     if (!failure.empty()) {
+      const CenteredOn centered(hwnd_);
       MessageBoxW(hwnd_, Widen(failure).c_str(), Widen(texts::kTitle).c_str(), MB_OK | MB_ICONWARNING);
     }
   }
