@@ -28,6 +28,13 @@ constexpr DWORD kExStyle = WS_EX_ACCEPTFILES;
 // The flow's texts are UTF-8; every API call takes UTF-16.
 namespace texts = vehisect::texts;
 
+// Wide enough for the title beside the caption's icon and buttons, the caption's font taken as
+// large as the message font selected into `dc` at least.
+LONG TitleWidth(HDC dc, UINT dpi) {
+  return TextSize(dc, Widen(texts::kTitle).c_str()).cx + 2 * GetSystemMetricsForDpi(SM_CXSMICON, dpi) +
+         4 * GetSystemMetricsForDpi(SM_CXSIZE, dpi);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(vehisect::FileSystem& files, std::vector<std::filesystem::path> replays, bool chooseVehicles)
@@ -52,24 +59,20 @@ MainWindowLayout MainWindow::LayoutFor(UINT dpi) {
   const LONG pad = metrics.tmAveCharWidth;
 
   // Wide enough for either caption of the button, and for the check box's text beside its box.
-  const SIZE open = TextSize(dc.get(), Widen(texts::WithoutKey(texts::kOpenKey)).c_str());
-  const SIZE working = TextSize(dc.get(), Widen(texts::kWorking).c_str());
+  const LONG open = TextSize(dc.get(), Widen(texts::WithoutKey(texts::kOpenKey)).c_str()).cx;
+  const LONG working = TextSize(dc.get(), Widen(texts::kWorking).c_str()).cx;
   const SIZE recordPtrText = TextSize(dc.get(), Widen(texts::WithoutKey(texts::kRecordPtrKey)).c_str());
   const SIZE chooseVehiclesText = TextSize(dc.get(), Widen(texts::WithoutKey(texts::kChooseVehiclesKey)).c_str());
   const LONG box = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi);
-  const LONG buttonWidth = std::max({px(1215), open.cx + 4 * pad, working.cx + 4 * pad});
+  const LONG buttonWidth = std::max({px(1215), open + 4 * pad, working + 4 * pad});
   const LONG buttonHeight = std::max(px(495), metrics.tmHeight + 2 * pad);
   const LONG checkWidth = std::max({px(1775), box + pad + recordPtrText.cx + pad, box + pad + chooseVehiclesText.cx + pad});
   const LONG checkHeight = std::max({px(195), metrics.tmHeight + 2, box + 2});
 
-  // Wide enough for the title beside the caption's icon and buttons, at the caption's font as
-  // large as the message font at least.
-  const SIZE title = TextSize(dc.get(), Widen(texts::kTitle).c_str());
-  const LONG caption = title.cx + 2 * GetSystemMetricsForDpi(SM_CXSMICON, dpi) + 4 * GetSystemMetricsForDpi(SM_CXSIZE, dpi);
-
   MainWindowLayout layout{};
   const LONG margin = px(60);
-  layout.client.cx = std::max({px(1860), margin + checkWidth + margin, px(360) + buttonWidth + px(285), caption});
+  layout.client.cx =
+      std::max({px(1860), margin + checkWidth + margin, px(360) + buttonWidth + px(285), TitleWidth(dc.get(), dpi)});
   const LONG buttonLeft = std::max(px(360), (layout.client.cx - buttonWidth) / 2);
   layout.openButton = {buttonLeft, px(120), buttonLeft + buttonWidth, px(120) + buttonHeight};
   const LONG barTop = std::max(px(720), layout.openButton.bottom + px(105));

@@ -55,17 +55,7 @@ VehicleDialog::VehicleDialog(const vehisect::VehicleChoice& choice, QWidget* par
   FillRows(choice);
   all_->setObjectName("All");
   all_->setCheckState(Qt::Checked);
-  auto* buttons = new QDialogButtonBox(this);
-  save_ = buttons->addButton(texts::kSavePictureKey, QDialogButtonBox::ActionRole);
-  save_->setObjectName("SavePicture");
-  save_->setAutoDefault(false);  // Return stays Split's, whatever was pressed before
-  split_ = buttons->addButton(texts::kSplitKey, QDialogButtonBox::AcceptRole);
-  split_->setObjectName("Split");
-  split_->setDefault(true);
-  buttons->addButton(QDialogButtonBox::Cancel);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(save_, &QPushButton::clicked, this, &VehicleDialog::OnSavePicture);
+  QDialogButtonBox* buttons = Buttons();
   connect(rows_, &QTreeWidget::itemChanged, this, &VehicleDialog::OnRowChanged);
   connect(rows_, &QTreeWidget::currentItemChanged, this, &VehicleDialog::OnRowChanged);
   connect(all_, &QCheckBox::clicked, this, &VehicleDialog::OnAllClicked);
@@ -82,6 +72,22 @@ VehicleDialog::VehicleDialog(const vehisect::VehicleChoice& choice, QWidget* par
   OnRowChanged();
   FitToScreen();
   rows_->setFocus();
+}
+
+// "Save picture...", "Split" (the default) and "Cancel".
+QDialogButtonBox* VehicleDialog::Buttons() {
+  auto* buttons = new QDialogButtonBox(this);
+  save_ = buttons->addButton(texts::kSavePictureKey, QDialogButtonBox::ActionRole);
+  save_->setObjectName("SavePicture");
+  save_->setAutoDefault(false);  // Return stays Split's, whatever was pressed before
+  split_ = buttons->addButton(texts::kSplitKey, QDialogButtonBox::AcceptRole);
+  split_->setObjectName("Split");
+  split_->setDefault(true);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(save_, &QPushButton::clicked, this, &VehicleDialog::OnSavePicture);
+  return buttons;
 }
 
 void VehicleDialog::FillRows(const vehisect::VehicleChoice& choice) {

@@ -7,6 +7,7 @@
 #include "window/sentences.h"
 
 class QCheckBox;
+class QDialogButtonBox;
 class QPushButton;
 class QTreeWidget;
 class RaceView;
@@ -24,6 +25,7 @@ class VehicleDialog : public QDialog {
   std::vector<std::size_t> Ticked() const;
 
  private:
+  QDialogButtonBox* Buttons();
   void FillRows(const vehisect::VehicleChoice& choice);
   void FitToScreen();
   void OnRowChanged();

@@ -235,8 +235,7 @@ bool ScanPlainRecord(std::string_view in, bool inputEnds, CrFinder& crs, std::si
     }
     if (line.size() != 3 || line[0] < '0' || line[0] >= '0' + vehicleCount) return false;
     f.vehicle = static_cast<std::size_t>(line[0] - '0');
-    record.numberEnd = pos;
-    record.numberStart = pos - line.size();
+    record.numberStart = pos - line.size(), record.numberEnd = pos;
     fields = kLabelLines.size();
   }
   record.end = pos;
