@@ -25,10 +25,6 @@ const char* ExistingText(Existing existing) {
   return "none";
 }
 
-// The Windows-1252 text `text` as UTF-8 with its control characters escaped ("\x1b"), so
-// that a driver's name can neither move the cursor nor change the terminal.
-std::string Printable(const std::string& text) { return PrintableFromCp1252(text); }
-
 using Table = std::vector<std::vector<std::string>>;
 
 // The vehicles as rows under their headings; the files already under the outputs' names in
@@ -38,10 +34,10 @@ Table VehicleRows(const ReplayListing& l) {
   const bool existing = std::any_of(l.vehicles.begin(), l.vehicles.end(),
                                     [](const VehicleListing& v) { return v.existing != Existing::kNone; });
   if (existing) rows[0].push_back("existing file");
-  for (std::size_t k = 0; k < l.vehicles.size(); ++k) {
-    const VehicleListing& v = l.vehicles[k];
+  for (const VehicleListing& v : l.vehicles) {
     const VehicleRace& race = v.race;
-    rows.push_back({std::to_string(v.position), Printable(v.vehicle), Printable(v.driver), Printable(v.output),
+    rows.push_back({std::to_string(v.position), PrintableFromCp1252(v.vehicle), PrintableFromCp1252(v.driver),
+                    PrintableFromCp1252(v.output),
                     std::to_string(v.records), RaceTimeText(race.seconds), DistanceText(race.distanceFeet),
                     SpeedText(race.topSpeedMph)});
     if (existing) rows.back().push_back(ExistingText(v.existing));
@@ -68,8 +64,8 @@ void PrintTable(std::ostream& out, const Table& rows) {
 
 void PrintListing(std::ostream& out, const std::string& file, const ReplayListing& l) {
   out << file << "\n"
-      << "  level " << Printable(l.level) << ", weather " << Printable(l.weather) << ", detail level "
-      << Printable(l.detailLevel) << "\n"
+      << "  level " << PrintableFromCp1252(l.level) << ", weather " << PrintableFromCp1252(l.weather) << ", detail level "
+      << PrintableFromCp1252(l.detailLevel) << "\n"
       << "  " << (l.held == l.records ? "" : std::to_string(l.held) + " of the race's ")
       << Plural(l.records, "record", "records") << (l.held == l.records ? "" : " here") << " ("
       << Plural(l.sharedRecords, "shared", "shared") << "), "
@@ -87,8 +83,7 @@ nlohmann::json Number(const std::optional<double>& value) { return value ? nlohm
 
 nlohmann::json ListingJson(const std::string& file, const ReplayListing& l) {
   nlohmann::json vehicles = nlohmann::json::array();
-  for (std::size_t k = 0; k < l.vehicles.size(); ++k) {
-    const VehicleListing& v = l.vehicles[k];
+  for (const VehicleListing& v : l.vehicles) {
     const VehicleRace& race = v.race;
     vehicles.push_back({{"position", v.position},
                         {"vehicle", Utf8FromCp1252(v.vehicle)},
