@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <algorithm>
 #include <optional>
 #include <sstream>
@@ -68,25 +70,30 @@ TEST_F(CommitTest, FlushesEveryOutputBeforeAnOlderFileGivesWayAndRemovesItLast) 
   // Into a folder without older files too, so that no name holds a file cut short, and the
   // names are on the disk when the run says it is done.
   // The lock is made whole and on the disk under the run's own name, then given its name.
+  // The journal is on the disk before any name changes, and marked done once all have.
   const std::vector<std::string> lock = {"flush .vehisect.lock.*.new", "keep .vehisect.lock.*.new .vehisect.lock",
                                          "remove .vehisect.lock.*.new"};
+  const std::vector<std::string> journal = {"flush .*.journal", "flush the folder"};
+  const std::vector<std::string> done = {"flush the folder", "rename .*.journal .*.done", "flush the folder"};
   EXPECT_EQ(Log(fresh), (std::vector<std::string>{lock[0], lock[1], lock[2], "flush VH_CANYON_Ann.rpl.*.new",
                                                  "flush VH_CANYON_Bo.rpl.*.new", "flush VH_CANYON_Cy.rpl.*.new",
+                                                 journal[0], journal[1],
                                                  "rename VH_CANYON_Ann.rpl.*.new VH_CANYON_Ann.rpl",
                                                  "rename VH_CANYON_Bo.rpl.*.new VH_CANYON_Bo.rpl",
-                                                 "rename VH_CANYON_Cy.rpl.*.new VH_CANYON_Cy.rpl", "flush the folder",
-                                                 "remove .vehisect.lock"}));
+                                                 "rename VH_CANYON_Cy.rpl.*.new VH_CANYON_Cy.rpl", done[0], done[1],
+                                                 done[2], "remove .*.done", "remove .vehisect.lock"}));
   disk.Remove(out.path() / "VH_CANYON_Bo.rpl");
   RecordedFiles again(disk);
   EXPECT_EQ(Commit(again), "no error");
   EXPECT_EQ(Log(again), (std::vector<std::string>{
                            lock[0], lock[1], lock[2], "flush VH_CANYON_Ann.rpl.*.new", "flush VH_CANYON_Bo.rpl.*.new",
-                           "flush VH_CANYON_Cy.rpl.*.new", "keep VH_CANYON_Ann.rpl VH_CANYON_Ann.rpl.*.old",
+                           "flush VH_CANYON_Cy.rpl.*.new", journal[0], journal[1],
+                           "keep VH_CANYON_Ann.rpl VH_CANYON_Ann.rpl.*.old",
                            "flush VH_CANYON_Ann.rpl.*.old", "rename VH_CANYON_Ann.rpl.*.new VH_CANYON_Ann.rpl",
                            "rename VH_CANYON_Bo.rpl.*.new VH_CANYON_Bo.rpl",
                            "keep VH_CANYON_Cy.rpl VH_CANYON_Cy.rpl.*.old", "flush VH_CANYON_Cy.rpl.*.old",
-                           "rename VH_CANYON_Cy.rpl.*.new VH_CANYON_Cy.rpl", "flush the folder",
-                           "remove VH_CANYON_Ann.rpl.*.old", "remove VH_CANYON_Cy.rpl.*.old",
+                           "rename VH_CANYON_Cy.rpl.*.new VH_CANYON_Cy.rpl", done[0], done[1], done[2],
+                           "remove VH_CANYON_Ann.rpl.*.old", "remove VH_CANYON_Cy.rpl.*.old", "remove .*.done",
                            "remove .vehisect.lock"}));
   EXPECT_EQ(out.Names(), after);
 }
@@ -105,21 +112,33 @@ TEST_F(CommitTest, AStepThatFailsChangesNothing) {
     files.failAt = k;
     const std::string error = Commit(files);
     const std::string step = Log(all)[static_cast<std::size_t>(k - 1)];
-    const int folderFlush = 14;
+    const int folderFlush = 16;
     if (step.find(" .vehisect.lock.*.new") != std::string::npos && !step.starts_with("remove")) {
       EXPECT_EQ(error, PathToUtf8(out.path()) + ": expected a folder it can lock to put the outputs into, found "
                                                 "Permission denied");
       EXPECT_EQ(out.Names(), before) << step;
       continue;
     }
+    if (k == 7 || k == 8) {
+      EXPECT_EQ(error, PathToUtf8(out.path()) + ": expected to write the commit's journal to the disk, found "
+                                                "Permission denied");
+      EXPECT_EQ(out.Names(), before) << step;
+      continue;
+    }
     if (k >= folderFlush || step == "remove .vehisect.lock.*.new") {
-      EXPECT_EQ(error, k == folderFlush ? PathToUtf8(out.path()) + ": expected to write the folder to the disk, "
-                                          "found Permission denied; the outputs are in place but may not "
-                                          "survive a power loss"
+      const auto shown = [&](const char* name) { return PathToUtf8(out.path() / name); };
+      const std::string masked = std::regex_replace(error, std::regex(R"(vehisect-[0-9]+-[0-9a-f]{16}-)"), "vehisect-*-");
+      EXPECT_EQ(masked, k == folderFlush ? PathToUtf8(out.path()) + ": expected to write the folder to the disk, "
+                                          "found Permission denied; the outputs are in place (" +
+                                              shown("VH_CANYON_Ann.rpl") + ", " + shown("VH_CANYON_Bo.rpl") + ", " +
+                                              shown("VH_CANYON_Cy.rpl") + ") but may not survive a power loss; their "
+                                              "older files are kept as VH_CANYON_Ann.rpl.vehisect-*-1.old, "
+                                              "VH_CANYON_Cy.rpl.vehisect-*-3.old: remove them once the outputs are safe"
                                         : "no error")
           << step;
       for (const std::string& name : after) EXPECT_EQ(out.Read(name).find("old"), std::string::npos) << step;
-      EXPECT_EQ(out.Names().size(), k == folderFlush ? 5u : 4u) << step;
+      // A failed mark of the journal leaves it removed instead; any other failure one file.
+      EXPECT_EQ(out.Names().size(), k == folderFlush ? 5u : k == 17 || k == 18 ? 3u : 4u) << step;
       continue;
     }
     const std::size_t name = step.find("VH_");
@@ -135,18 +154,21 @@ TEST_F(CommitTest, AStepThatFailsChangesNothing) {
 }
 
 // A run killed at any step leaves every name whole, old or new; the next run into the folder
-// removes what the killed run left, but never the files of a run still going, whatever its
-// process, nor anything that only looks like a leftover.
-TEST_F(CommitTest, AKilledCommitLeavesWholeFilesThatTheNextRunCleansUp) {
+// puts back a commit stopped before its names were all on the disk, ends one stopped after,
+// and removes what the killed run left, but never the files of a run still going, whatever
+// its process, nor anything that only looks like a leftover.
+TEST_F(CommitTest, AKilledCommitIsPutBackOrEndedByTheNextRun) {
   const RunId going = NewRun();
   const std::string live = "VH_CANYON_Ann.rpl" + RunFileTail({going, 1, "new"});
   const std::string alike = "VH_CANYON_Ann.rpl.vehisect-1-" + going.run + "-x.old";
-  const std::string folder = "VH_CANYON_Ann.rpl" + RunFileTail({going, 2, "old"});
+  const std::string aFolder = "VH_CANYON_Ann.rpl" + RunFileTail({going, 2, "old"});
   const std::string kept = "VH_CANYON_Ann.rpl" + RunFileTail({going, 3, "kept"});
-  for (int k = 1; k <= 13; ++k) {
+  ReplayBuilder other = replay;
+  other.level = "dunes.sit";
+  for (int k = 1; k <= 22; ++k) {
     Reset();
     for (const std::string& name : {live, alike, kept}) out.Write(name, "live");
-    disk.CreateFolders(out.path() / folder);
+    disk.CreateFolders(out.path() / aFolder);
     std::error_code ec;
     const auto claim = disk.Claim(out.path() / live, ec);
     ASSERT_TRUE(claim) << ec.message();
@@ -156,20 +178,17 @@ TEST_F(CommitTest, AKilledCommitLeavesWholeFilesThatTheNextRunCleansUp) {
       files.dies = true;
       Commit(files);
     }
-    for (const std::string& name : before) {
-      const std::string bytes = out.Read(name);
-      EXPECT_TRUE(bytes == "old " + name || bytes.find("\r\nvehicleCount\r\n1\r\n") != std::string::npos) << k << name;
-    }
-    EXPECT_EQ(Commit(disk), "no error");
-    Names expected = after;
-    expected.insert({live, alike, folder, kept});
-    // Where the killed run had put an output in place, its older file may be the only copy.
-    for (const std::string& name : out.Names()) {
-      if (expected.count(name) != 0) continue;
-      EXPECT_TRUE(k >= 10 && name.ends_with("-1.old")) << k << name;
-      EXPECT_EQ(out.Read(name), "old VH_CANYON_Ann.rpl") << k;
-    }
-    EXPECT_GE(out.Names().size(), expected.size()) << k;
+    std::vector<std::string> notices;
+    ASSERT_EQ(CommitReplay(disk, other.Build(), out.path(), folder.path() / "dunes.rpl",
+                           [&](const std::string& notice) { notices.push_back(notice); }),
+              "no error");
+    // Marked done at step 17: from there on the commit is the killed run's to end, not to undo.
+    Names expected = k > 17 ? after : before;
+    expected.insert({live, alike, aFolder, kept, "VH_DUNES_Ann.rpl", "VH_DUNES_Bo.rpl", "VH_DUNES_Cy.rpl"});
+    EXPECT_EQ(out.Names(), expected) << k;
+    for (const std::string& name : before) EXPECT_EQ(out.Read(name) == "old " + name, k <= 17) << k << name;
+    const bool putBack = k > 11 && k <= 17;  // the first rename is step 11
+    EXPECT_EQ(notices.size() > 0 && notices[0].starts_with("put back " + PathToUtf8(out.path() / "VH_CANYON_")), putBack) << k;
   }
 }
 
@@ -218,10 +237,10 @@ TEST_F(CommitTest, AnOlderFileThatCouldNotBePutBackIsKept) {
   for (const int variant : {0, 1, 2}) {
     Reset();
     LockKept files(disk);
-    files.failing = variant == 0 ? std::set<int>{13, 16, 17} : std::set<int>{13, 16, 17, 18};
+    files.failing = variant == 0 ? std::set<int>{15, 18, 19} : std::set<int>{15, 18, 19, 20};
     files.keepLock = variant == 2;
     const std::string error = Commit(files);
-    EXPECT_EQ(Log(files)[17], "keep VH_CANYON_Ann.rpl.*.old VH_CANYON_Ann.rpl.*.kept");
+    EXPECT_EQ(Log(files)[19], "keep VH_CANYON_Ann.rpl.*.old VH_CANYON_Ann.rpl.*.kept");
     const std::string kind = variant == 0 ? ".kept" : ".old";
     const auto names = out.Names();
     const auto kept = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return n.ends_with(kind); });
@@ -276,11 +295,17 @@ TEST_F(CommitTest, RemovesOnlyTheLeftoversOfRunsProvenGone) {
       expected = {"removed " + path(gone) + ", left by an earlier run", "removed " + path(same) + ", left by an earlier run",
                   "removed " + path(free) + ", left by an earlier run"};
     }
-    const std::string named = locks ? path(only) + ", " + path(elsewhere) + ", " + path(link)
-                                    : path(claimed) + ", " + path(free) + ", " + path(gone) + ", " + path(same) + ", " +
-                                          path(only) + ", " + path(elsewhere) + ", " + path(link);
-    expected.push_back("left " + named + ": another run may still need them, or they hold older outputs; remove "
-                                         "them yourself once no Vehisect runs there");
+    // Each named for what it is.
+    const auto unfinished = [&](const std::string& name) { return path(name) + " (an unfinished output of another run)"; };
+    const auto older = [&](const std::string& name) {
+      return path(name) + " (the older file of VH_CANYON_Ann.rpl, which another run replaced)";
+    };
+    const std::string linked = path(link) + " (not a file: only what a run writes is removed)";
+    const std::string named = locks ? older(only) + ", " + unfinished(elsewhere) + ", " + linked
+                                    : unfinished(claimed) + ", " + unfinished(free) + ", " + unfinished(gone) + ", " +
+                                          older(same) + ", " + older(only) + ", " + unfinished(elsewhere) + ", " + linked;
+    expected.push_back("left " + named + ": another run may still need them; remove them yourself once no Vehisect "
+                                         "runs there");
     std::sort(expected.begin(), expected.end() - 1);
     std::sort(notices.begin(), notices.end() - 1);
     EXPECT_EQ(notices, expected) << locks;

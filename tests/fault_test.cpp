@@ -222,17 +222,12 @@ TEST_F(FaultTest, ASignalAtTheCommitLetsItFinishAndAKillLeavesWholeFiles) {
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_NE(next.err.find("left by a run that was stopped"), std::string::npos) << k;
     // Killed after its first output took its name (at the second output's link or rename),
-    // the run left the only copy of that output's older file: kept, and named.
+    // the run's commit is put back by the next run, which says so, and nothing is left.
     Names left = TempFolder::NamesIn(folder.path() / "out");
     for (const std::string& name : outputs) left.erase(name);
-    ASSERT_EQ(left.size(), k % 2 == 0 ? 1u : 0u) << k;
-    if (k % 2 == 0) {
-      EXPECT_EQ(folder.Read("out/" + *left.begin()), "old VH_CANYON_Ann.rpl");
-      EXPECT_NE(next.err.find("left out/" + *left.begin() + ": another run may still need them, or they hold older "
-                              "outputs"),
-                std::string::npos)
-          << next.err;
-    }
+    EXPECT_EQ(left, Names{}) << k;
+    EXPECT_EQ(next.err.find("put back out/VH_CANYON_Ann.rpl as they were before a run that was stopped in its "
+                            "commit\n") != std::string::npos, k % 2 == 0) << next.err;
   }
 }
 
@@ -393,8 +388,8 @@ TEST_F(FaultTest, RemovesWhatAKilledRunLeftAndSaysSo) {
   const Outcome outcome = RunCli(folder.path(), {"-q", "race.rpl"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "vehisect-cli: removed " + dead + ", left by an earlier run\n"
-                         "vehisect-cli: left " + other + ": another run may still need them, or they hold older "
-                         "outputs; remove them yourself once no Vehisect runs there\n");
+                         "vehisect-cli: left " + other + " (an unfinished output of another run): another run may "
+                         "still need them; remove them yourself once no Vehisect runs there\n");
   EXPECT_EQ(folder.Names(), (Names{"race.rpl", live, other, "VH_CANYON_Ann.rpl", "VH_CANYON_Bo.rpl"}));
 }
 

@@ -139,6 +139,7 @@ class PowerCutTest : public ::testing::Test {
   UnflushedFiles unflushed;
   std::size_t states = 0;
   std::set<std::string> runsOver;  // the disks a next run was made over
+  std::string dunes;                // another race, split first by the next run
 
   // Commits the outputs of `replay` into `folder` through `files`, replacing what is there.
   static std::string Commit(const std::string& replay, const std::filesystem::path& folder, FileSystem& files) {
@@ -159,6 +160,8 @@ class PowerCutTest : public ::testing::Test {
     for (int v = 0; v < vehicles; ++v) replay.vehicles.push_back({"car.trk", "Driver" + std::string(1, 'A' + v)});
     for (int r = 0; r < 90; ++r) replay.records.push_back(r % 3 == 0 ? Shared("s") : Vehicle("v", std::to_string(r % vehicles)));
     const std::string race = replay.Build();
+    replay.level = "dunes.sit";
+    dunes = replay.Build();  // a race whose outputs take other names
 
     Disk before;
     before.names = {{"race.rpl", 1}, {"notes.txt", 2}};
@@ -223,7 +226,10 @@ class PowerCutTest : public ::testing::Test {
                        (rules == Rules::kLinux ? "Linux" : "Windows") + ", crash after operation " +
                        std::to_string(crash) + ", kept " + std::to_string(static_cast<int>(kept)) + "/" +
                        std::to_string(prefix));
-          Check(disk, before, outputs, fresh, race, crash == ops.size() ? &last : nullptr);
+          // Windows may keep the removal of the done mark and lose an older file's before it.
+          bool unordered = false;
+          for (std::size_t i = 0; i < crash && rules == Rules::kWindows; ++i) unordered = unordered || ops[i].b.ends_with(".done");
+          Check(disk, before, outputs, fresh, race, crash == ops.size() ? &last : nullptr, unordered);
           if (::testing::Test::HasFailure()) return;
         }
       }
@@ -233,7 +239,7 @@ class PowerCutTest : public ::testing::Test {
   // `last`: the cut came after the commit had returned, when every output must hold these bytes.
   void Check(const Disk& disk, const Disk& before, const std::vector<std::string>& outputs,
              const std::map<std::string, std::string>& fresh, const std::string& race,
-             const std::map<std::string, std::string>* last) {
+             const std::map<std::string, std::string>* last, bool unordered) {
     ++states;
     for (const std::string& output : outputs) {
       const auto named = disk.names.find(output);
@@ -254,26 +260,66 @@ class PowerCutTest : public ::testing::Test {
       ASSERT_TRUE(disk.names.count(kept)) << kept << " lost";
       EXPECT_EQ(disk.bytes.at(disk.names.at(kept)), before.bytes.at(before.names.at(kept))) << kept;
     }
-    // The next run removes what the cut run left, and ends as a clean run would; over each
+    // The next run puts the cut commit back, or ends it once it was marked done, and removes
+    // what the cut run left; a run of the same race then ends as a clean run would. Over each
     // distinct disk once, as many cuts leave the same.
     std::string key;
     for (const auto& [name, file] : disk.names) key += name + '\0' + disk.bytes.at(file) + '\0';
     if (!runsOver.insert(std::move(key)).second) return;
     const std::filesystem::path next = root.path() / ("next-" + std::to_string(states));
     Write(next, disk);
+    ASSERT_EQ(Commit(dunes, next, unflushed), "no error");
+    CheckPutBack(disk, before, outputs, fresh, next);
     ASSERT_EQ(Commit(race, next, unflushed), "no error");
     std::set<std::string> expected = {"race.rpl", "notes.txt"};
     for (const std::string& output : outputs) {
       expected.insert(output);
+      expected.insert("VH_DUNES" + output.substr(std::string_view("VH_CANYON").size()));
       EXPECT_EQ(root.Read(next.filename() / output), fresh.at(output));
     }
-    // An older file whose run the cut left unknown is kept, never removed.
     for (const std::string& name : TempFolder::NamesIn(next)) {
       const auto run = ParseRunFile(name);
-      if (run && run->kind == "old") expected.insert(name);
+      if (unordered && run && run->kind == "old") expected.insert(name);
     }
     EXPECT_EQ(TempFolder::NamesIn(next), expected);
     std::filesystem::remove_all(next);
+  }
+
+  // Every output of the cut commit holds its file from before it, whole, where its journal was
+  // on the disk; without one, either that or every output its new file: nothing mixed. But
+  // where the cut lost an older file itself (a link not yet on a Windows disk), which nothing
+  // can put back.
+  void CheckPutBack(const Disk& disk, const Disk& before, const std::vector<std::string>& outputs,
+                    const std::map<std::string, std::string>& fresh, const std::filesystem::path& next) {
+    bool journal = false, lost = false;
+    for (const auto& [name, file] : disk.names) journal = journal || name.ends_with(".journal");
+    for (const std::string& output : outputs) {
+      const auto old = before.names.find(output);
+      if (old == before.names.end()) continue;
+      bool kept = false;
+      for (const auto& [name, file] : disk.names) kept = kept || file == old->second;
+      lost = lost || !kept;
+    }
+    if (lost) return;
+    // Each output as what it holds: "older", "new", "none", or "other".
+    std::map<std::string, std::string> now;
+    for (const std::string& output : outputs) {
+      const auto old = before.names.find(output);
+      const bool there = std::filesystem::exists(next / output);
+      const std::string bytes = there ? root.Read(next.filename() / output) : "";
+      now[output] = !there ? "none"
+                    : bytes == fresh.at(output) ? "new"
+                    : old != before.names.end() && bytes == before.bytes.at(old->second) ? "older"
+                                                                                          : "other";
+    }
+    std::map<std::string, std::string> was, all;
+    for (const std::string& output : outputs) {
+      was[output] = before.names.count(output) ? "older" : "none";
+      all[output] = "new";
+    }
+    if (journal || now != all) {
+      EXPECT_EQ(now, was) << (journal ? "not put back" : "mixed");
+    }
   }
 };
 

@@ -160,9 +160,10 @@ class RecordedFiles : public ForwardingFiles {
 /// Splits the replay `replay` (its bytes), as the file `input`, into `folder` through `files`,
 /// replacing any older outputs; the error, or "no error".
 inline std::string CommitReplay(FileSystem& files, const std::string& replay, const std::filesystem::path& folder,
-                                const std::filesystem::path& input) {
+                                const std::filesystem::path& input, Notice notice = {}) {
   std::istringstream in(replay);
   CommitOptions options;
+  options.notice = std::move(notice);
   options.otherRace = [](const OtherRaceQuestion&) { return OtherRace::kReplace; };
   options.sameRace = [](std::istream& a, std::istream& b) { return SameRace(a, b); };
   FileOutputStore store(files, folder, input, options);

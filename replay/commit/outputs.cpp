@@ -12,12 +12,18 @@
 #include "replay/base/paths.h"
 #include "replay/base/process.h"
 #include "replay/commit/folder_lock.h"
+#include "replay/commit/journal.h"
+#include "replay/commit/leftovers.h"
 
 namespace vehisect {
 namespace {
 
 std::string Failure(const std::error_code& ec) {
   return HeldOpen(ec) ? "it open in another program; close it and try again" : ec.message();
+}
+
+[[noreturn]] void CannotList(const std::filesystem::path& folder, const std::error_code& ec) {
+  throw ReplayError(PathToUtf8(FolderOf(folder)), 0, "a folder it can list to put the outputs into", ec.message());
 }
 
 }  // namespace
@@ -121,7 +127,9 @@ std::vector<PlacedOutput> FileOutputStore::Commit() {
     }
     FolderLock lock(files_, folder_, kFolderWait, options_.cancel, waiting, run_);
     // From here on the commit runs to its end or its rollback: a stop is no longer honoured.
-    CleanLeftovers(lock.stopped());
+    if (const std::error_code ec = CleanLeftovers(files_, folder_, run_, lock.stopped(), options_.notice)) {
+      CannotList(folder_, ec);
+    }
     for (const auto& output : outputs_) CheckOutputName(files_, output->final, input_, lock.Locks(input_.parent_path()));
     const OtherRaces others = FindOtherRaces();
     if (Covered(others, asked)) return SettleAndPlace(lock, others, answer);
@@ -162,7 +170,6 @@ bool FileOutputStore::Covered(const OtherRaces& others, const std::set<std::file
 }
 
 std::vector<PlacedOutput> FileOutputStore::PlaceAll() {
-  const std::string folder = PathToUtf8(FolderOf(folder_));
   // No name may be given to bytes that are still only in memory: after a power loss it would
   // hold a file cut short, in place of its older file or of nothing.
   std::vector<std::filesystem::path> temporaries;
@@ -171,6 +178,7 @@ std::vector<PlacedOutput> FileOutputStore::PlaceAll() {
   for (std::size_t k = 0; k < flushed.size(); ++k) {
     if (flushed[k]) throw ReplayError(PathToUtf8(outputs_[k]->final), 0, "to write the output to the disk", flushed[k].message());
   }
+  WriteJournalOfCommit();
   // Under the folder's lock no other run cleans up, so the claims may go: a put-back must be
   // able to rename over a new output, which Wine refuses while it is held open.
   for (const auto& output : outputs_) output->claim.reset();
@@ -179,24 +187,65 @@ std::vector<PlacedOutput> FileOutputStore::PlaceAll() {
   } catch (const ReplayError& e) {
     const std::string unrestored = PutBack();
     files_.FlushFolder(folder_);
+    files_.Remove(JournalPath(folder_, run_));  // this run has put back what it could, and says what not
     Discard();  // still under the lock, where no cleanup can take the files first
     if (unrestored.empty()) throw;
     throw e.With("; then could not put back " + unrestored, ReplayError::Kind::kNotRestored);
   }
-  // "Finished" means on the disk. Until the names are, the older files stay: the next run
-  // names them, and a power loss finds every output whole, old or new.
-  if (const std::error_code ec = files_.FlushFolder(folder_)) {
-    throw ReplayError(folder, 0, "to write the folder to the disk",
-                      ec.message() + "; the outputs are in place but may not survive a power loss");
+  return FinishCommit();
+}
+
+std::filesystem::path FileOutputStore::BackupOf(const Output& output) const {
+  return RunFilePath(folder_, output.name, {run_, output.k, "old"});
+}
+
+void FileOutputStore::WriteJournalOfCommit() {
+  std::vector<JournalEntry> entries;
+  for (const auto& output : outputs_) {
+    entries.push_back({0, output->final.filename(), output->temporary.filename(),
+                       Exists(output->final) ? BackupOf(*output).filename() : std::filesystem::path()});
   }
+  if (const std::error_code ec = WriteJournal(files_, folder_, run_, entries)) {
+    files_.Remove(JournalPath(folder_, run_));
+    throw ReplayError(PathToUtf8(FolderOf(folder_)), 0, "to write the commit's journal to the disk", ec.message());
+  }
+}
+
+std::vector<PlacedOutput> FileOutputStore::FinishCommit() {
   std::vector<PlacedOutput> placed;
+  std::string older;
   for (const auto& output : outputs_) {
     placed.push_back({output->name, output->final});
+    if (!output->backup.empty()) older.append(older.empty() ? "" : ", ").append(PathToUtf8(output->backup.filename()));
+  }
+  // "Finished" means on the disk. Until the names are, the older files stay, and a power loss
+  // finds every output whole, old or new.
+  const std::filesystem::path journal = JournalPath(folder_, run_), done = JournalPath(folder_, run_, true);
+  if (const std::error_code ec = files_.FlushFolder(folder_)) {
+    files_.Remove(journal);  // this run names what it leaves itself
+    std::string names;
+    for (const PlacedOutput& output : placed) names.append(names.empty() ? "" : ", ").append(PathToUtf8(output.path));
+    throw ReplayError(PathToUtf8(FolderOf(folder_)), 0, "to write the folder to the disk",
+                      ec.message() + "; the outputs are in place (" + names + ") but may not survive a power loss" +
+                          (older.empty() ? "" : "; their older files are kept as " + older + ": remove them once the outputs are safe"),
+                      ReplayError::Kind::kNotRestored);
+  }
+  // From here on the next run ends this commit rather than putting it back.
+  if (files_.Rename(journal, done) && files_.Remove(journal)) {
+    warnings_.push_back(PathToUtf8(journal) + ": expected to mark this commit finished, found it left; remove it");
+  }
+  files_.FlushFolder(folder_);
+  for (const auto& output : outputs_) {
     if (output->backup.empty()) continue;
     if (const std::error_code ec = files_.Remove(output->backup)) {
       warnings_.push_back(PathToUtf8(output->backup) + ": expected to remove the older output " +
                           PathToUtf8(output->final.filename()) + " it replaced, found " + ec.message());
     }
+  }
+  // The mark goes last, so that no older file outlives it on the disk, unexplained.
+  if (!older.empty()) files_.FlushFolder(folder_);
+  if (const std::error_code ec = files_.Remove(done)) {
+    warnings_.push_back(PathToUtf8(done) + ": expected to remove this finished commit's journal, found " + ec.message());
   }
   outputs_.clear();
   return placed;
@@ -231,9 +280,7 @@ void FileOutputStore::Settle(const OtherRaces& others, OtherRace choice) {
 
 std::vector<FolderEntry> FileOutputStore::ListFolder() {
   std::vector<FolderEntry> entries;
-  if (const std::error_code ec = files_.List(folder_, entries)) {
-    throw ReplayError(PathToUtf8(FolderOf(folder_)), 0, "a folder it can list to put the outputs into", ec.message());
-  }
+  if (const std::error_code ec = files_.List(folder_, entries)) CannotList(folder_, ec);
   return entries;
 }
 
@@ -265,52 +312,6 @@ void FileOutputStore::Renumber(Output& output) {
   }
 }
 
-bool FileOutputStore::Redundant(const std::filesystem::path& old, const RunFileName& run) const {
-  if (run.output == 0) return true;  // a second name of a lock file, never an output's
-  // An older output is redundant only where its output's name still holds it, or its bytes: a
-  // run whose commit was cut short, or that could not put it back, may have left its only copy.
-  const std::string name = PathToUtf8(old.filename());
-  const std::filesystem::path output = folder_ / PathFromUtf8(name.substr(0, name.size() - RunFileTail(run).size()));
-  if (files_.Equivalent(old, output)) return true;
-  const std::unique_ptr<std::istream> a = files_.Read(old), b = files_.Read(output);
-  return *a && *b && std::equal(std::istreambuf_iterator<char>(*a), {}, std::istreambuf_iterator<char>(*b), {});
-}
-
-void FileOutputStore::CleanLeftovers(const std::optional<RunId>& stopped) {
-  std::string left;
-  const auto leave = [&left](const std::filesystem::path& file) { left.append(left.empty() ? "" : ", ").append(PathToUtf8(file)); };
-  for (const FolderEntry& entry : ListFolder()) {
-    const std::optional<RunFileName> run = ParseRunFile(PathToUtf8(entry.name));
-    if (!run || (run->run.process == run_.process && run->run.run == run_.run)) continue;  // this run's own
-    const std::filesystem::path file = folder_ / entry.name;
-    if (!entry.regular) {
-      leave(file);  // only what a run writes, as it writes it, is removed
-      continue;
-    }
-    const bool stoppedHere = stopped && stopped->process == run->run.process && stopped->run == run->run.run;
-    // A run of another computer, or a live one of this, may still need it: a claim cannot tell
-    // through every mount, its process can.
-    const bool mine = OnThisHost(run->run);
-    if (mine && !stoppedHere && run->run.process != ThisProcess() && ProcessStart(run->run.process) != 0) continue;
-    std::error_code ec;
-    const std::unique_ptr<Hold> claim = mine ? files_.Claim(file, ec) : nullptr;  // held while removed
-    if (mine && !claim && !ec) continue;  // a live run of this process, or through this mount
-    if (!mine || ec || (run->kind == "old" && !Redundant(file, *run))) {
-      if (ec != std::errc::no_such_file_or_directory) leave(file);
-      continue;
-    }
-    const std::error_code removed = files_.Remove(file);
-    if (!removed && options_.notice) {
-      options_.notice("removed " + PathToUtf8(file) + ", left by " +
-                      (stoppedHere ? "a run that was stopped" : "an earlier run"));
-    }
-  }
-  if (!left.empty() && options_.notice) {
-    options_.notice("left " + left + ": another run may still need them, or they hold older outputs; remove them "
-                    "yourself once no Vehisect runs there");
-  }
-}
-
 void FileOutputStore::PlaceOne(Output& output) {
   const std::string shown = PathToUtf8(output.final);
   // A file system that folds names by rules of its own may take two names of the run for one.
@@ -324,7 +325,7 @@ void FileOutputStore::PlaceOne(Output& output) {
   if (replacing) {
     // A second name for the older file: the rename below replaces it in one step, and a
     // rollback renames it back the same way.
-    const std::filesystem::path backup = RunFilePath(folder_, output.name, {run_, output.k, "old"});
+    const std::filesystem::path backup = BackupOf(output);
     if (const std::error_code kept = files_.LinkOrCopy(output.final, backup)) {
       throw ReplayError(shown, 0,
                         HeldOpen(kept) ? "to replace the output" : "to keep the older file until the new one is in place",

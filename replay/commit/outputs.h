@@ -99,10 +99,11 @@ class FileOutputStore : public OutputStore {
   std::vector<FolderEntry> ListFolder();
   bool Exists(const std::filesystem::path& path) const;
   bool HoldsSameRace(const std::filesystem::path& existing, const std::filesystem::path& fresh) const;
-  bool Redundant(const std::filesystem::path& old, const RunFileName& run) const;
-  void CleanLeftovers(const std::optional<RunId>& stopped);
   void Renumber(Output& output);
   std::vector<PlacedOutput> PlaceAll();
+  std::filesystem::path BackupOf(const Output& output) const;
+  void WriteJournalOfCommit();
+  std::vector<PlacedOutput> FinishCommit();
   void PlaceOne(Output& output);
   bool MoveAside(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
   std::string PutBack() noexcept;

@@ -51,7 +51,7 @@ std::string RunFileTail(const RunFileName& file) {
 }
 
 std::optional<RunFileName> ParseRunFile(const std::string& name) {
-  static const std::regex tail(R"(\.vehisect-([0-9]{1,10})-([0-9a-f]{16})-([0-9]{1,9})\.(new|old)$)");
+  static const std::regex tail(R"(\.vehisect-([0-9]{1,10})-([0-9a-f]{16})-([0-9]{1,9})\.(new|old|journal|done)$)");
   std::smatch match;
   if (!std::regex_search(name, match, tail)) return std::nullopt;
   RunFileName file;

@@ -26,11 +26,11 @@ constexpr char kLockFileName[] = ".vehisect.lock";
 
 /// A file that a run writes beside an output: "new" while the output is written, "old" for
 /// the older file it replaces while the commit runs, "kept" for an older file that could not
-/// be put back.
+/// be put back; a commit's "journal", "done" once its outputs are all in place.
 struct RunFileName {
   RunId run;
   std::size_t output = 0;  ///< the output's number in the run, from 1
-  std::string kind;        ///< "new", "old" or "kept"
+  std::string kind;        ///< "new", "old", "kept", "journal" or "done"
 };
 
 /// The path of the run file `file` beside the output called `name` (Windows-1252 bytes) in
@@ -43,7 +43,7 @@ std::filesystem::path RunFilePath(const std::filesystem::path& folder, const std
 std::string RunFileTail(const RunFileName& file);
 
 /// The run file whose name (UTF-8) is `name`, when it ends exactly as RunFileTail makes it
-/// with the kind "new" or "old"; a kept file is never taken for one.
+/// with the kind "new", "old", "journal" or "done"; a kept file is never taken for one.
 std::optional<RunFileName> ParseRunFile(const std::string& name);
 
 }  // namespace vehisect
