@@ -93,7 +93,8 @@ TEST_F(CommitTest, FlushesEveryOutputBeforeAnOlderFileGivesWayAndRemovesItLast) 
                            "rename VH_CANYON_Bo.rpl.*.new VH_CANYON_Bo.rpl",
                            "keep VH_CANYON_Cy.rpl VH_CANYON_Cy.rpl.*.old", "flush VH_CANYON_Cy.rpl.*.old",
                            "rename VH_CANYON_Cy.rpl.*.new VH_CANYON_Cy.rpl", done[0], done[1], done[2],
-                           "remove VH_CANYON_Ann.rpl.*.old", "remove VH_CANYON_Cy.rpl.*.old", "remove .*.done",
+                           "remove VH_CANYON_Ann.rpl.*.old", "remove VH_CANYON_Cy.rpl.*.old", "flush the folder",
+                           "remove .*.done",
                            "remove .vehisect.lock"}));
   EXPECT_EQ(out.Names(), after);
 }
@@ -137,8 +138,9 @@ TEST_F(CommitTest, AStepThatFailsChangesNothing) {
                                         : "no error")
           << step;
       for (const std::string& name : after) EXPECT_EQ(out.Read(name).find("old"), std::string::npos) << step;
-      // A failed mark of the journal leaves it removed instead; any other failure one file.
-      EXPECT_EQ(out.Names().size(), k == folderFlush ? 5u : k == 17 || k == 18 ? 3u : 4u) << step;
+      // A failed mark of the journal leaves it removed instead, a failed flush nothing; any
+      // other failure one file.
+      EXPECT_EQ(out.Names().size(), k == folderFlush ? 5u : step == "flush the folder" || k == 17 ? 3u : 4u) << step;
       continue;
     }
     const std::size_t name = step.find("VH_");
