@@ -147,28 +147,80 @@ TEST(FolderLockTest, LetsGoOnlyOfItsOwnLockFile) {
   EXPECT_EQ(std::as_const(files).Read(kLock), "another run's lock");
 }
 
-// A takeover paused just after it gave the stale lock its second name, while another run puts a
-// lock of its own under the name: the takeover removes nothing but the stale file, and waits.
+// The name of the pin of a takeover of the lock that LockFile() writes.
+std::filesystem::path PinPath() {
+  RunFileName pin;
+  pin.run = RunId{999999999, "0123456789abcdef"};
+  pin.kind = "old";
+  return kFolder / (std::string(kLockFileName) + RunFileTail(pin));
+}
+
+bool IsPin(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  return name.starts_with(".vehisect.lock.vehisect-") && name.ends_with("-0.old");
+}
+
+// A takeover paused just after it made its pin, while another run puts a lock of its own under
+// the name: the takeover removes nothing but the stale file, takes nothing, and waits.
 TEST(FolderLockTest, ATakeoverRemovesOnlyTheFileItJudgedStale) {
-  struct PausedAfterLink : ForwardingFiles {
+  struct PausedAfterPin : ForwardingFiles {
     using ForwardingFiles::ForwardingFiles;
     std::function<void()> meanwhile;
-    std::error_code LinkNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
-      const std::error_code ec = ForwardingFiles::LinkNew(from, to);
-      if (from == kLock && meanwhile) std::exchange(meanwhile, nullptr)();
-      return ec;
+    std::unique_ptr<Hold> CreateNew(const std::filesystem::path& file, const std::string& bytes, std::error_code& ec) override {
+      auto hold = ForwardingFiles::CreateNew(file, bytes, ec);
+      if (IsPin(file) && meanwhile) std::exchange(meanwhile, nullptr)();
+      return hold;
     }
   };
   MemoryFiles files;
   files.Write(kLock, LockFile().Text());
-  PausedAfterLink paused(files);
+  PausedAfterPin paused(files);
+  std::unique_ptr<Hold> live;  // the other run's claim on its lock
   paused.meanwhile = [&] {
     files.Remove(kLock);
     files.Write(kLock, "another run's lock");
+    std::error_code ec;
+    live = files.Claim(kLock, ec);
   };
   std::optional<FolderLock> lock;
-  EXPECT_EQ(TryLock(paused, lock), LockedBy("a run that did not say who it is"));
+  EXPECT_EQ(TryLock(paused, lock), PathToUtf8(kLock) + ": expected to put the outputs into the folder, found another "
+                                                      "run still writing to it after 0 s; try again");
   EXPECT_EQ(std::as_const(files).Read(kLock), "another run's lock");
+  EXPECT_EQ(files.Names(kFolder), std::set<std::string>{kLockFileName});
+}
+
+// A takeover stopped after it made its pin: on any file system, the pin of a run proven gone is
+// taken away in turn, and the lock taken over; one of a live run, or naming none, blocks, and
+// the message names it.
+TEST(FolderLockTest, APinLeftByAStoppedTakeoverIsTakenAwayInTurn) {
+  LockFile taker;
+  taker.process = 999999998;
+  for (const bool links : {true, false}) {
+    MemoryFiles files;
+    files.locks = false;
+    files.links = files.noReplace = links;
+    files.Write(kLock, LockFile().Text());
+    files.Write(PinPath(), taker.Text());
+    std::optional<FolderLock> lock;
+    EXPECT_EQ(TryLock(files, lock), "taken") << links;
+    lock.reset();
+    EXPECT_EQ(files.Names(kFolder), std::set<std::string>{}) << links;
+  }
+#ifndef _WIN32
+  taker.process = static_cast<unsigned long>(getppid());
+  taker.started = ProcessStart(taker.process);
+  for (const std::string& pin : {taker.Text(), std::string()}) {
+    MemoryFiles files;
+    files.locks = false;
+    files.Write(kLock, LockFile().Text());
+    files.Write(PinPath(), pin);
+    std::optional<FolderLock> lock;
+    EXPECT_EQ(TryLock(files, lock), PathToUtf8(PinPath()) + ": expected to put the outputs into the folder, found " +
+                                        (pin.empty() ? "it locked by a run that did not say who it is; try again, or "
+                                                       "remove that file if no Vehisect runs there"
+                                                     : "another run still writing to it after 0 s; try again"));
+  }
+#endif
 }
 
 // A lock file that is being written, or was cut short, names no holder: it is never taken
@@ -213,18 +265,26 @@ TEST(FolderLockTest, TwoRunsNeverBothTakeOverOneStaleLock) {
       Pause(from);
       return ForwardingFiles::RenameNew(from, to);
     }
+    std::unique_ptr<Hold> CreateNew(const std::filesystem::path& file, const std::string& bytes, std::error_code& ec) override {
+      if (IsPin(file)) Pause(kLock);
+      return ForwardingFiles::CreateNew(file, bytes, ec);
+    }
   };
-  MemoryFiles files;
-  files.locks = false;
-  files.Write(kLock, LockFile().Text());
-  Paused paused(files);
-  std::optional<FolderLock> first, second;
-  paused.meanwhile = [&] { EXPECT_EQ(TryLock(files, first), "taken"); };
-  EXPECT_NE(TryLock(paused, second), "taken");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(std::as_const(files).Read(kLock), first->text());
-  first.reset();
-  EXPECT_EQ(files.Names(kFolder), std::set<std::string>{});
+  // With and without hard links and a rename that never replaces.
+  for (const bool links : {true, false}) {
+    MemoryFiles files;
+    files.locks = false;
+    files.links = files.noReplace = links;
+    files.Write(kLock, LockFile().Text());
+    Paused paused(files);
+    std::optional<FolderLock> first, second;
+    paused.meanwhile = [&] { EXPECT_EQ(TryLock(files, first), "taken"); };
+    EXPECT_NE(TryLock(paused, second), "taken");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(std::as_const(files).Read(kLock), first->text());
+    first.reset();
+    EXPECT_EQ(files.Names(kFolder), std::set<std::string>{});
+  }
 }
 
 

@@ -20,7 +20,8 @@ namespace vehisect::testing {
 class MemoryFiles : public FileSystem {
  public:
   bool locks = true;  // false: claims fail as on NFS without its lock service
-  bool links = true;  // false: no hard links, as FAT
+  bool links = true;      // false: no hard links, as FAT
+  bool noReplace = true;  // false: no rename that never replaces, as FAT through FUSE
   std::set<std::filesystem::path> symlinks;  // listed as links, and nothing else
   std::set<std::filesystem::path> folders;   // made by CreateFolders, or by the test
 
@@ -95,6 +96,7 @@ class MemoryFiles : public FileSystem {
     return LinkOrCopy(from, to);
   }
   std::error_code RenameNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (!noReplace) return std::make_error_code(std::errc::not_supported);
     if (files_.count(Key(to)) != 0) return std::make_error_code(std::errc::file_exists);
     return Rename(from, to);
   }

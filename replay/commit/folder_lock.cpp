@@ -169,26 +169,31 @@ void FolderLock::Acquire(std::chrono::milliseconds wait, const CancelToken* canc
     if (cancel != nullptr && cancel->requested()) throw ReplayError::Cancelled(shown);
     if (Take()) return;
     Sight sight;
-    if (!See(sight)) continue;  // let go of meanwhile
+    if (!See(path_, sight)) continue;  // let go of meanwhile
     const std::optional<Holder> holder = ParseLock(sight.bytes);
     if (holder && sight.hold->Names(path_) && Stale(*holder, sight)) {
       if (cancel != nullptr && cancel->requested()) throw ReplayError::Cancelled(shown);
       if (TakeOver(sight, holder->run)) continue;
     }
-    if (std::chrono::steady_clock::now() >= deadline) Refuse(path_, sight, holder, wait);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // What blocks is named: the pin of a takeover that did not end, where one does.
+      Sight pin;
+      if (!blocker_.empty() && See(blocker_, pin)) Refuse(blocker_, pin, ParseLock(pin.bytes), wait);
+      Refuse(path_, sight, holder, wait);
+    }
     if (!told && waiting) waiting();
     told = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
-bool FolderLock::See(Sight& sight) const {
-  if (const std::error_code ec = files_.Look(path_, kLockLimit, sight)) {
+bool FolderLock::See(const std::filesystem::path& file, Sight& sight) const {
+  if (const std::error_code ec = files_.Look(file, kLockLimit, sight)) {
     if (ec == std::errc::no_such_file_or_directory) return false;
-    throw ReplayError(PathToUtf8(path_), 0, "a lock file it can read", ec.message());
+    throw ReplayError(PathToUtf8(file), 0, "a lock file it can read", ec.message());
   }
   if (sight.type != std::filesystem::file_type::regular) {
-    throw ReplayError(PathToUtf8(path_), 0, "the folder's lock file",
+    throw ReplayError(PathToUtf8(file), 0, "the folder's lock file",
                       TypeName(sight.type) + "; remove it if no Vehisect runs there");
   }
   return true;
@@ -232,35 +237,39 @@ bool FolderLock::Take() {
   throw ReplayError(PathToUtf8(path_.parent_path()), 0, "a folder it can lock to put the outputs into", ec.message());
 }
 
-bool FolderLock::TakeOver(const Sight& sight, const RunId& stale) {
-  // A second name that only one run can make for this lock file: no two runs take it over,
-  // and a run paused meanwhile never removes a lock made since.
-  const std::filesystem::path pin = path_.parent_path() / (kLockFileName + RunFileTail({stale, 0, "old"}));
-  const std::error_code ec = files_.LinkNew(path_, pin);
-  if (ec == std::errc::not_supported) {
-    // No hard links: it is moved aside instead, only under its claim, which keeps every other
-    // run from judging it meanwhile.
-    if (!sight.hold->claimed() || files_.RenameNew(path_, pin)) return false;
-    if (!sight.hold->Names(pin)) {
-      files_.RenameNew(pin, path_);
-      return false;
+std::filesystem::path FolderLock::PinOf(const RunId& holder) const {
+  return path_.parent_path() / (kLockFileName + RunFileTail({holder, 0, "old"}));
+}
+
+bool FolderLock::TakeOver(const Sight& sight, const RunId& stale) { return TakeAway(path_, sight, stale, 0); }
+
+bool FolderLock::TakeAway(const std::filesystem::path& file, const Sight& sight, const RunId& holder, int depth) {
+  // A pin that only one run can make for the file of this holder, naming the run that makes
+  // it, as a lock file does: no two runs take the file away, one made since is never taken,
+  // and a pin whose run was stopped is taken away in turn, as a stale lock is.
+  const std::filesystem::path pin = PinOf(holder);
+  std::error_code ec;
+  std::unique_ptr<Hold> token = files_.CreateNew(pin, text_, ec);
+  if (Taken(ec)) {
+    Sight seen;
+    if (depth < 3 && See(pin, seen)) {
+      const std::optional<Holder> taker = ParseLock(seen.bytes);
+      if (taker && seen.hold->Names(pin) && Stale(*taker, seen) && TakeAway(pin, seen, taker->run, depth + 1)) return false;
     }
-  } else if (ec == std::errc::file_exists) {
-    // Another run's: at work now, it holds the claim; with the claim free, it was stopped.
-    if (!sight.hold->claimed() || !sight.hold->Names(pin)) return false;
-  } else if (ec) {
-    return ec == std::errc::no_such_file_or_directory;  // let go of meanwhile
-  } else if (!sight.hold->Names(pin)) {
-    files_.Remove(pin);  // a second name of a lock made since the stale one went
+    if (depth == 0) blocker_ = pin;
     return false;
   }
-  if (sight.hold->Names(path_) && files_.Remove(path_)) {
-    files_.Remove(pin);
-    return false;
-  }
+  if (!ec) ec = files_.Flush(pin);  // a pin cut short by a power loss would name no run
+  bool taken = false;
+  if (!ec) taken = sight.hold->Names(file) && !files_.Remove(file);
+  token.reset();
   files_.Remove(pin);
-  stopped_ = stale;
-  return true;
+  if (ec) throw ReplayError(PathToUtf8(path_.parent_path()), 0, "a folder it can lock to put the outputs into", ec.message());
+  if (taken && depth == 0) {
+    stopped_ = holder;
+    blocker_.clear();
+  }
+  return taken;
 }
 
 std::error_code FolderLock::Release() {

@@ -47,15 +47,18 @@ class FolderLock {
 
  private:
   void Acquire(std::chrono::milliseconds wait, const CancelToken* cancel, const std::function<void()>& waiting);
-  bool See(Sight& sight) const;
+  bool See(const std::filesystem::path& file, Sight& sight) const;
   bool Make(const std::filesystem::path& file);
   bool Take();
   bool TakeOver(const Sight& sight, const RunId& stale);
+  bool TakeAway(const std::filesystem::path& file, const Sight& sight, const RunId& holder, int depth);
+  std::filesystem::path PinOf(const RunId& holder) const;
   FileSystem& files_;
   std::filesystem::path path_;
   std::filesystem::path own_;  // the lock file made whole under the run's own name
   std::string text_;
   std::optional<RunId> stopped_;
+  std::filesystem::path blocker_;  // a pin that kept this run from taking a stale lock over
   std::unique_ptr<Hold> held_;
   bool direct_ = false;  // the file system gives no name only where none is
 };

@@ -71,11 +71,14 @@ std::error_code WriteJournal(FileSystem& files, const std::filesystem::path& fol
 PutBackReport PutBackCommit(FileSystem& files, const std::filesystem::path& folder, const RunId& stopped) {
   PutBackReport report;
   const std::filesystem::path journal = JournalPath(folder, stopped);
-  const std::unique_ptr<std::istream> in = files.Read(journal);
-  if (!*in) return report;
   std::string text(kJournalLimit, '\0');
-  in->read(text.data(), kJournalLimit);
-  text.resize(static_cast<std::size_t>(in->gcount()));
+  {
+    // Closed before it is removed: Windows removes no file held open.
+    const std::unique_ptr<std::istream> in = files.Read(journal);
+    if (!*in) return report;
+    in->read(text.data(), kJournalLimit);
+    text.resize(static_cast<std::size_t>(in->gcount()));
+  }
   const std::optional<std::vector<JournalEntry>> entries = ParseJournal(text);
   if (!entries) {
     // Cut short, it was never on the disk whole: no output of that run took its name.
