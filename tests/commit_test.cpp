@@ -102,7 +102,7 @@ TEST_F(CommitTest, FlushesEveryOutputBeforeAnOlderFileGivesWayAndRemovesItLast) 
 // With any one step failing before the names are on the disk, every older output keeps its
 // bytes and no file of the run is left; a failing flush of the folder fails the run with the
 // outputs in place and the older files kept; a failure after it is only a warning, as is the
-// removal of the lock file's own name, which the next run removes.
+// removal of the lock file's own name, which is tried again as the lock is let go of.
 TEST_F(CommitTest, AStepThatFailsChangesNothing) {
   RecordedFiles all(disk);
   Reset();
@@ -138,9 +138,10 @@ TEST_F(CommitTest, AStepThatFailsChangesNothing) {
                                         : "no error")
           << step;
       for (const std::string& name : after) EXPECT_EQ(out.Read(name).find("old"), std::string::npos) << step;
-      // A failed mark of the journal leaves it removed instead, a failed flush nothing; any
-      // other failure one file.
-      EXPECT_EQ(out.Names().size(), k == folderFlush ? 5u : step == "flush the folder" || k == 17 ? 3u : 4u) << step;
+      // A failed mark of the journal leaves it removed instead, a failed flush nothing, the
+      // lock's own name is tried again as it is let go of; any other failure leaves one file.
+      const bool none = step == "flush the folder" || k == 17 || step == "remove .vehisect.lock.*.new";
+      EXPECT_EQ(out.Names().size(), k == folderFlush ? 5u : none ? 3u : 4u) << step;
       continue;
     }
     const std::size_t name = step.find("VH_");

@@ -223,6 +223,20 @@ TEST(FolderLockTest, APinLeftByAStoppedTakeoverIsTakenAwayInTurn) {
 #endif
 }
 
+// "Waiting for another run" is said only where a run may be at work: never for a lock that
+// names no one, which the refusal names instead.
+TEST(FolderLockTest, WaitsAloudOnlyForARunThatMayBeAtWork) {
+  for (const bool live : {true, false}) {
+    MemoryFiles files;
+    files.Write(kLock, "a lock being written");
+    std::error_code ec;
+    const std::unique_ptr<Hold> claim = live ? files.Claim(kLock, ec) : nullptr;
+    int told = 0;
+    EXPECT_THROW(FolderLock(files, kFolder, std::chrono::milliseconds(30), nullptr, [&] { ++told; }), ReplayError);
+    EXPECT_EQ(told, live ? 1 : 0) << live;
+  }
+}
+
 // A lock file that is being written, or was cut short, names no holder: it is never taken
 // for one a power loss left, however long it stays so.
 TEST(FolderLockTest, NeverTakesOverALockThatNamesNoHolder) {

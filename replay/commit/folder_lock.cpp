@@ -181,8 +181,12 @@ void FolderLock::Acquire(std::chrono::milliseconds wait, const CancelToken* canc
       if (!blocker_.empty() && See(blocker_, pin)) Refuse(blocker_, pin, ParseLock(pin.bytes), wait);
       Refuse(path_, sight, holder, wait);
     }
-    if (!told && waiting) waiting();
-    told = true;
+    // Only a run that may be at work is waited for aloud: one proven gone, or that names no
+    // one, is named when the time runs out.
+    if (!told && waiting && (Live(holder, sight) || (holder && holder->host != HostName()))) {
+      waiting();
+      told = true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -223,7 +227,7 @@ bool FolderLock::Take() {
   std::error_code ec = files_.LinkNew(own_, path_);
   // NFS may lose the answer to a link it made, and answer the link's retry with EEXIST.
   if (!ec || (ec == std::errc::file_exists && held_->Names(path_))) {
-    files_.Remove(own_);  // the lock's name holds it now
+    ownLeft_ = static_cast<bool>(files_.Remove(own_));  // the lock's name holds it now
     return true;
   }
   if (ec == std::errc::not_supported) ec = files_.RenameNew(own_, path_);  // no hard links: FAT, exFAT
@@ -273,6 +277,7 @@ bool FolderLock::TakeAway(const std::filesystem::path& file, const Sight& sight,
 }
 
 std::error_code FolderLock::Release() {
+  if (ownLeft_) ownLeft_ = static_cast<bool>(files_.Remove(own_));  // a second try
   if (!held_) return {};
   // Removed while still held, so that no run of this process takes it for a stale one, and only
   // while the name holds this run's own file.

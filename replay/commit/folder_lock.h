@@ -34,6 +34,8 @@ class FolderLock {
 
   /// Removes the lock file while it is still this run's own: the error where it could not.
   std::error_code Release();
+  /// The lock file under this run's own name, where it could not be removed; empty: none.
+  std::filesystem::path Left() const { return ownLeft_ ? own_ : std::filesystem::path(); }
   /// Whether the lock's name still holds this run's own lock file.
   bool Kept() const;
   /// Whether `folder` holds this very lock, through whatever mount or share it is reached.
@@ -60,7 +62,8 @@ class FolderLock {
   std::optional<RunId> stopped_;
   std::filesystem::path blocker_;  // a pin that kept this run from taking a stale lock over
   std::unique_ptr<Hold> held_;
-  bool direct_ = false;  // the file system gives no name only where none is
+  bool direct_ = false;
+  bool ownLeft_ = false;  // its own name could not be removed once the lock's held it  // the file system gives no name only where none is
 };
 
 }  // namespace vehisect

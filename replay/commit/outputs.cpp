@@ -161,6 +161,10 @@ std::vector<PlacedOutput> FileOutputStore::SettleAndPlace(FolderLock& lock, cons
     warnings_.push_back(PathToUtf8(lock.path()) + ": expected to remove the folder's lock file, found " +
                         ec.message() + "; remove it once no Vehisect runs there");
   }
+  if (!lock.Left().empty()) {
+    warnings_.push_back(PathToUtf8(lock.Left()) + ": expected to remove this run's lock file under its own name, "
+                        "found it left; remove it once no Vehisect runs there");
+  }
   return placed;
 }
 
