@@ -34,7 +34,8 @@ int List(FileSystem& files, const Options& options) {
 
 int Draw(FileSystem& files, const Options& options) {
   try {
-    DrawRace(files, PathFromUtf8(options.replays[0]), PathFromUtf8(options.map), options.split.vehicles, options.replace);
+    DrawRace(files, PathFromUtf8(options.replays[0]), PathFromUtf8(options.map), options.split.vehicles, options.replace,
+             nullptr, nullptr, options.split.part);
   } catch (const ReplayError& e) {
     std::cerr << "vehisect-cli: " << e.what() << (e.kind() == ReplayError::Kind::kReplaceable ? "; use --replace to replace it" : "") << "\n";
     return 1;

@@ -6,14 +6,17 @@
 #include <iostream>
 #include <string_view>
 
+#include "replay/run/listing.h"
+
 namespace vehisect::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vehisect-cli [--use-record-ptr] [-o DIR] [-v WHICH]... [--replace | --keep-both] [-q] REPLAY...";
+    "usage: vehisect-cli [--use-record-ptr] [-o DIR] [-v WHICH]... [--from TIME] [--to TIME]\n"
+    "                    [--replace | --keep-both] [-q] REPLAY...";
 constexpr const char* kOtherUsages =
     "       vehisect-cli --list [--json] [-o DIR] REPLAY...\n"
-    "       vehisect-cli --map FILE.svg [-v WHICH]... [--replace] REPLAY\n";
+    "       vehisect-cli --map FILE.svg [-v WHICH]... [--from TIME] [--to TIME] [--replace] REPLAY\n";
 
 void PrintHelp() {
   std::cout << kUsage << "\n"
@@ -26,6 +29,11 @@ void PrintHelp() {
             << "  -v, --vehicle WHICH    write only this vehicle's output: a position (1 to 8,\n"
             << "                         as --list shows) or a driver; may be repeated, and\n"
             << "                         positions may be given together: -v 1,3,5\n"
+            << "  --from TIME, --to TIME write only the records from TIME to TIME (both\n"
+            << "                         included): seconds (12.5) or m:ss.s (1:02.5), counted\n"
+            << "                         from the replay's first record; outputs are named\n"
+            << "                         VH_<level>_<driver> 0m12.5s-1m02.5s.rpl; with --map,\n"
+            << "                         draw that part\n"
             << "  --replace              replace an existing file of an output's name that holds\n"
             << "                         another race (one of the same race is always replaced)\n"
             << "  --keep-both            keep such a file, and name the new output\n"
@@ -49,7 +57,7 @@ void PrintHelp() {
 }
 
 // The long options that have no short form.
-enum : int { kUseRecordPtr = 256, kReplace, kKeepBoth, kList, kJson, kVersion, kMap };
+enum : int { kUseRecordPtr = 256, kReplace, kKeepBoth, kList, kJson, kVersion, kMap, kFrom, kTo };
 
 const option kLong[] = {
     {"use-record-ptr", no_argument, nullptr, kUseRecordPtr}, {"output-dir", required_argument, nullptr, 'o'},
@@ -57,7 +65,8 @@ const option kLong[] = {
     {"keep-both", no_argument, nullptr, kKeepBoth},          {"quiet", no_argument, nullptr, 'q'},
     {"list", no_argument, nullptr, kList},                   {"json", no_argument, nullptr, kJson},
     {"help", no_argument, nullptr, 'h'},                     {"version", no_argument, nullptr, 'V'},
-    {"map", required_argument, nullptr, kMap},               {nullptr, 0, nullptr, 0}};
+    {"map", required_argument, nullptr, kMap},               {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},                 {nullptr, 0, nullptr, 0}};
 
 // The option `c` as the user wrote it in `given`: "--name" without its value, or "-x".
 std::string NameOf(int c, int index, const std::string& given) {
@@ -102,6 +111,14 @@ bool Take(int c, const std::string& name, const std::string& given, Options& opt
         (c == 'o' ? options.outputFolder : options.map) = optarg;
       }
       break;
+    case kFrom:
+    case kTo: {
+      const std::optional<double> seconds = ParseRaceTime(optarg);
+      if (!seconds) throw UsageError{"option " + name + " needs a time, seconds or m:ss.s, found \"" + std::string(optarg) + "\""};
+      if (!options.split.part) options.split.part = RacePart{0, kLongestRaceSeconds};
+      (c == kFrom ? options.split.part->from : options.split.part->to) = *seconds;
+      break;
+    }
     case ':': throw UsageError{"option " + name + " needs a value"};
     default:
       // A long option that exists but was given a value, or one that does not exist.
@@ -120,6 +137,11 @@ void Check(const Options& options) {
     throw UsageError{"--map goes with -v and --replace only"};
   }
   if (!options.map.empty() && options.replays.size() != 1) throw UsageError{"--map draws one replay"};
+  if (options.list && options.split.part) throw UsageError{"--from and --to do not go with --list"};
+  if (options.split.part && options.split.part->from > options.split.part->to) {
+    throw UsageError{"--from " + RaceTimeText(options.split.part->from) + " comes after --to " +
+                     RaceTimeText(options.split.part->to)};
+  }
 }
 
 }  // namespace

@@ -123,6 +123,10 @@ TEST_F(CliTest, AnswersUsageErrorsHelpAndVersion) {
       {{"--quiet=yes", "race.rpl"}, "option --quiet takes no value"},
       {{"--json", "race.rpl"}, "--json goes with --list"},
       {{"--list", "-v", "1", "race.rpl"}, "--vehicle does not go with --list"},
+      {{"--from", "1:60", "race.rpl"}, "option --from needs a time, seconds or m:ss.s, found \"1:60\""},
+      {{"--to=-1", "race.rpl"}, "option --to needs a time, seconds or m:ss.s, found \"-1\""},
+      {{"--from", "2", "--to", "1.5", "race.rpl"}, "--from 0:02.0 comes after --to 0:01.5"},
+      {{"--list", "--to", "1", "race.rpl"}, "--from and --to do not go with --list"},
   };
   for (const auto& [args, problem] : usage) {
     const Outcome outcome = Run(args);
@@ -132,7 +136,8 @@ TEST_F(CliTest, AnswersUsageErrorsHelpAndVersion) {
   for (const char* help : {"--help", "-h", "-qh"}) {
     const Outcome outcome = Run({help});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out.rfind("usage: vehisect-cli [--use-record-ptr] [-o DIR] [-v WHICH]... [--replace | --keep-both] [-q] REPLAY...\n", 0), 0u);
+    EXPECT_EQ(outcome.out.rfind("usage: vehisect-cli [--use-record-ptr] [-o DIR] [-v WHICH]... [--from TIME] [--to TIME]\n"
+                                "                    [--replace | --keep-both] [-q] REPLAY...\n", 0), 0u);
     EXPECT_NE(outcome.out.find("  --list "), std::string::npos);
   }
   for (const char* version : {"--version", "-V"}) {
@@ -278,6 +283,25 @@ TEST_F(CliTest, WritesOnlyTheChosenVehiclesByteForByteAsAFullSplit) {
   EXPECT_EQ(wrong.err, "vehisect-cli: race.rpl: expected a vehicle position from 1 to 3 or a driver, "
                        "found \"Zed\"; its vehicles are 1 Ann, 2 Bo, 3 ROCKET3\n");
   EXPECT_TRUE(TempFolder::NamesIn(folder.path() / "none").empty());
+}
+
+// A part of the race, from the command line: its outputs named for it beside the full ones,
+// which it never replaces, and its picture of that part alone.
+TEST_F(CliTest, WritesAndDrawsAPartOfTheRace) {
+  replay.records = {Moving("0", 0, "0,0,0", "1,0,0"), Moving("1", 0, "5,0,5", "1,0,0"),
+                    Moving("0", 16384, "10,0,0", "1,0,0"), Moving("1", 16384, "5,0,15", "1,0,0"),
+                    Moving("0", 32768, "20,0,0", "1,0,0"), Moving("1", 32768, "5,0,25", "1,0,0")};
+  folder.Write("race.rpl", replay.Build());
+  ASSERT_EQ(Run({"-q", "race.rpl"}).status, 0);
+  const Outcome part = Run({"-q", "--from", "0.25", "--to=0:00.5", "-v", "Ann", "race.rpl"});
+  EXPECT_EQ(part.status, 0) << part.err;
+  EXPECT_EQ(part.out, "VH_CANYON_Ann 0m00.3s-0m00.5s.rpl\n");
+  const std::string full = folder.Read("VH_CANYON_Ann.rpl");
+  const std::size_t second = full.find("type,time", full.find("type,time") + 1);
+  EXPECT_EQ(folder.Read("VH_CANYON_Ann 0m00.3s-0m00.5s.rpl"), full.substr(0, full.find("type,time")) + full.substr(second));
+  const Outcome map = Run({"--map", "part.svg", "--from", "0.5", "race.rpl"});
+  EXPECT_EQ(map.status, 0) << map.err;
+  EXPECT_NE(folder.Read("part.svg").find(">Ann, buggy.trk, 0:00.0, 1 mph<"), std::string::npos) << folder.Read("part.svg");
 }
 
 // An output keeps the race's record count and holds its own vehicle's records: listed, it is

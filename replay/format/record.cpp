@@ -330,6 +330,8 @@ RecordFields FieldsOf(const StateRecord& record) {
 
 }  // namespace
 
+std::string_view RecordTime(const StateRecord& record) { return FieldsOf(record).time; }
+
 std::uint64_t ScanRecords(LineReader& reader, int vehicleCount, std::uint64_t first, std::uint64_t count,
                           const std::function<void(const RecordFields& record)>& take, bool toEnd) {
   // Bounded, so that no line a plain record takes can be longer than a line may be.

@@ -41,6 +41,9 @@ struct RecordFields {
   bool crushable = false;     ///< an object's record of a kind other than 1
 };
 
+/// The time item of `record`'s "type,time" value line, as written; empty where it has none.
+std::string_view RecordTime(const StateRecord& record);
+
 /// Reads records `first` to `count` of the stream with the checks of ReadRecord, handing
 /// `take` the fields of each one, without building its pieces; with `toEnd`, a stream that
 /// ends at a record's start ends there. Returns the records read.

@@ -15,7 +15,7 @@
 namespace vehisect {
 
 ReplayListing ListReplay(std::istream& replay, const std::string& replayName, ProgressSink* progress,
-                         const CancelToken* cancel) {
+                         const CancelToken* cancel, const std::optional<RacePart>& part) {
   LineReader reader(replay, replayName);
   ReplayHeader header = ReadHeader(reader);
   if (header.vehicleCount == 1) ReadRestOfHeader(reader, header);
@@ -30,7 +30,7 @@ ReplayListing ListReplay(std::istream& replay, const std::string& replayName, Pr
   }
   if (progress != nullptr) progress->SetProgressMax(static_cast<float>(header.records));
   std::uint64_t r = 0;
-  RaceGatherer race(header.vehicles.size(), header.objects);
+  RaceGatherer race(header.vehicles.size(), header.objects, part);
   // The race's numbers cost a listing little of its time on a thread of their own.
   BackgroundTaker gathering([&race](const RecordFields& record) { race.Take(record); });
   const auto take = [&](const RecordFields& record) {
@@ -83,12 +83,13 @@ class ComparingStore : public OutputStore {
 }  // namespace
 
 ReplayListing ListReplay(FileSystem& files, const std::filesystem::path& replayPath,
-                         const std::filesystem::path& outputFolder, ProgressSink* progress, const CancelToken* cancel) {
+                         const std::filesystem::path& outputFolder, ProgressSink* progress, const CancelToken* cancel,
+                         const std::optional<RacePart>& part) {
   const std::string shown = PathToUtf8(replayPath);
   ReplayListing listing;
   {
     const std::unique_ptr<std::istream> replay = OpenReplay(files, replayPath, shown);
-    listing = ListReplay(*replay, shown, progress, cancel);
+    listing = ListReplay(*replay, shown, progress, cancel, part);
   }
   bool any = false;
   for (VehicleListing& v : listing.vehicles) {

@@ -10,6 +10,7 @@
 
 #include "replay/base/cancel.h"
 #include "replay/base/file_system.h"
+#include "replay/run/race_time.h"
 #include "replay/run/run_observer.h"
 
 namespace vehisect {
@@ -90,14 +91,15 @@ struct ReplayListing {
 /// Reads the replay from `replay` (named `replayName` in errors) through to its last record
 /// and lists it, writing nothing, reporting the records read to `progress` if any; raises
 /// ReplayError where a split would, or when `cancel` asks it to stop. A one-vehicle replay is
-/// listed too, and one of Vehisect's outputs, whose stream ends before its count.
+/// listed too, and one of Vehisect's outputs, whose stream ends before its count. With `part`,
+/// the race's numbers and paths are those of that part alone.
 ReplayListing ListReplay(std::istream& replay, const std::string& replayName, ProgressSink* progress = nullptr,
-                         const CancelToken* cancel = nullptr);
+                         const CancelToken* cancel = nullptr, const std::optional<RacePart>& part = std::nullopt);
 
 /// Lists the replay file `replayPath`, as above, and tells for each output whether a file
 /// of its name in `outputFolder`, seen through `files`, holds the same race or another one.
 ReplayListing ListReplay(FileSystem& files, const std::filesystem::path& replayPath,
                          const std::filesystem::path& outputFolder, ProgressSink* progress = nullptr,
-                         const CancelToken* cancel = nullptr);
+                         const CancelToken* cancel = nullptr, const std::optional<RacePart>& part = std::nullopt);
 
 }  // namespace vehisect

@@ -61,6 +61,10 @@ std::vector<std::string> OutputNames(const ReplayHeader& header, const std::stri
   return names;
 }
 
+std::string PartOutputName(const std::string& name, const RacePart& part) {
+  return FittedName(std::string_view(name).substr(0, name.size() - 4), " " + PartTag(part) + ".rpl");
+}
+
 std::vector<VehicleNames> NamesOf(const ReplayHeader& header, const std::vector<std::string>& names) {
   const std::size_t prefix = Prefix(header).size();
   std::vector<VehicleNames> vehicles;

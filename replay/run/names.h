@@ -8,6 +8,7 @@
 #include "replay/base/encoding.h"
 #include "replay/base/paths.h"
 #include "replay/format/header.h"
+#include "replay/run/race_time.h"
 
 namespace vehisect {
 
@@ -20,6 +21,11 @@ std::string SafeFileName(std::string_view text);
 /// made unique ignoring case by appending the vehicle's position, or the next number free, to
 /// a repeated driver part. Raises ReplayError naming `file` for a name still too long.
 std::vector<std::string> OutputNames(const ReplayHeader& header, const std::string& file);
+
+/// The name of the output `name` (one of OutputNames) of a part of its race: the part's tag
+/// before ".rpl" ("VH_CANYON_Ann 0m10.0s-0m20.0s.rpl"), so that it sorts beside the whole
+/// race's output and never takes its name; the driver part shortened to fit.
+std::string PartOutputName(const std::string& name, const RacePart& part);
 
 /// What a vehicle may be named by, beside its position: its driver, and the driver part of its
 /// output's name (Windows-1252).

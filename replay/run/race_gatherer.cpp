@@ -7,12 +7,12 @@
 
 #include "replay/format/items.h"
 #include "replay/format/numbers.h"
+#include "replay/run/race_time.h"
 
 namespace vehisect {
 namespace {
 
-// A record's time is in 1/65536 s; the game writes a frame every 16,384.
-constexpr double kTicksPerSecond = 65536;
+// The game writes a frame every 16,384 ticks of 1/65536 s.
 constexpr double kFrameSeconds = 0.25;
 constexpr double kMphPerFootPerSecond = 0.681818;
 
@@ -78,12 +78,6 @@ std::optional<std::array<double, 2>> Ground(std::string_view line) {
   return xz;
 }
 
-// The time a record's time item tells, in seconds.
-std::optional<double> Seconds(std::string_view item) {
-  const std::optional<double> ticks = ParseNumber(item);
-  if (!ticks || !std::isfinite(*ticks)) return std::nullopt;
-  return *ticks / kTicksPerSecond;
-}
 
 }  // namespace
 
@@ -102,7 +96,7 @@ struct RaceGatherer::Vehicle {
 
 // The seconds from the time item `from` to `to`; nothing where either is not a number.
 std::optional<double> Between(const std::string& from, const std::string& to) {
-  const std::optional<double> a = Seconds(from), b = Seconds(to);
+  const std::optional<double> a = RecordSeconds(from), b = RecordSeconds(to);
   if (!a || !b) return std::nullopt;
   return *b - *a;
 }
@@ -120,8 +114,10 @@ double StepSeconds(const std::string& from, const std::string& to) {
   return seconds && *seconds > 0 ? *seconds : 0;
 }
 
-RaceGatherer::RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects)
+RaceGatherer::RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects,
+                           const std::optional<RacePart>& part)
     : races_(vehicles), state_(vehicles) {
+  if (part) part_.emplace(*part);
   for (const std::string& object : objects) {
     // x,y,z,theta,phi,psi: the ground is x and z.
     if (const auto xz = Ground(object)) {
@@ -133,6 +129,7 @@ RaceGatherer::RaceGatherer(std::size_t vehicles, const std::vector<std::string>&
 RaceGatherer::~RaceGatherer() = default;
 
 void RaceGatherer::Take(const RecordFields& record) {
+  if (part_ && !part_->Holds(record.time)) return;
   // Only the first and the last time count, and a time between only where a long step asks
   // whether it could be driven: the others are kept as text, not read.
   if (!first_) first_ = std::string(record.time);

@@ -8,14 +8,17 @@
 
 #include "replay/format/record.h"
 #include "replay/run/listing.h"
+#include "replay/run/race_time.h"
 
 namespace vehisect {
 
 /// Gathers a race's map from its records as they are read, in little memory.
 class RaceGatherer {
  public:
-  /// For a replay of `vehicles` vehicles and the object-location lines `objects`.
-  RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects);
+  /// For a replay of `vehicles` vehicles and the object-location lines `objects`; of the part
+  /// `part` of its race alone, where there is one.
+  RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects,
+               const std::optional<RacePart>& part = std::nullopt);
   ~RaceGatherer();
   RaceGatherer(const RaceGatherer&) = delete;
   RaceGatherer& operator=(const RaceGatherer&) = delete;
@@ -28,6 +31,7 @@ class RaceGatherer {
   struct Vehicle;
   void TakeVelocity(Vehicle& v, std::string_view line);
   void Add(Vehicle& v, GroundPoint point);
+  std::optional<PartFilter> part_;
   RaceMap map_;
   std::vector<VehicleRace> races_;
   std::vector<Vehicle> state_;

@@ -134,18 +134,6 @@ void WritePath(std::ostream& out, const Frame& frame, const VehicleRace& race, c
 
 }  // namespace
 
-std::string RaceTimeText(const std::optional<double>& seconds) {
-  if (!seconds || !(*seconds >= 0 && *seconds <= kLongestRaceSeconds)) return kAbsent;
-  const long long tenths = std::llround(*seconds * 10);
-  const long long whole = tenths / 10;
-  std::string text = std::to_string(whole / 60);
-  text += whole % 60 < 10 ? ":0" : ":";
-  text += std::to_string(whole % 60);
-  text += '.';
-  text += static_cast<char>('0' + tenths % 10);
-  return text;
-}
-
 std::string DistanceText(const std::optional<double>& feet) {
   return feet && std::isfinite(*feet) ? Grouped(std::llround(*feet)) + " ft" : kAbsent;
 }
@@ -229,13 +217,14 @@ void SaveRacePicture(FileSystem& files, const ReplayListing& listing, const std:
 }
 
 void DrawRace(FileSystem& files, const std::filesystem::path& replay, const std::filesystem::path& picture,
-              const std::vector<std::string>& which, bool replace, ProgressSink* progress, const CancelToken* cancel) {
+              const std::vector<std::string>& which, bool replace, ProgressSink* progress, const CancelToken* cancel,
+              const std::optional<RacePart>& part) {
   CheckPictureName(files, picture, replay);
   if (!replace && std::filesystem::exists(files.Status(picture))) {
     throw ReplayError(PathToUtf8(picture), 0, "a file name free for the picture", "a file there",
                       ReplayError::Kind::kReplaceable);
   }
-  const ReplayListing listing = ListReplay(files, replay, picture.parent_path(), progress, cancel);
+  const ReplayListing listing = ListReplay(files, replay, picture.parent_path(), progress, cancel, part);
   SaveRacePicture(files, listing, ChosenVehicles(listing, which, PathToUtf8(replay)), replay, picture, replace);
 }
 

@@ -10,12 +10,11 @@
 #include "replay/base/cancel.h"
 #include "replay/base/file_system.h"
 #include "replay/run/listing.h"
+#include "replay/run/race_time.h"
 #include "replay/run/run_observer.h"
 
 namespace vehisect {
 
-/// A time on record as players read it, "m:ss.s"; "–" where it is absent.
-std::string RaceTimeText(const std::optional<double>& seconds);
 /// A distance, "12,345 ft"; "–" where it is absent.
 std::string DistanceText(const std::optional<double>& feet);
 /// A speed, "87 mph"; "–" where it is absent.
@@ -41,11 +40,12 @@ void SaveRacePicture(FileSystem& files, const ReplayListing& listing, const std:
                      const std::filesystem::path& replay, const std::filesystem::path& picture, bool replace = true);
 
 /// Draws the race of the replay file `replay` into the SVG file `picture` through `files`, of
-/// the vehicles `which` names as ChosenVehicles takes it. Written whole before it takes its
+/// the vehicles `which` names as ChosenVehicles takes it, of the part `part` of the race alone
+/// where there is one. Written whole before it takes its
 /// name, never over the replay, and over a file of its name only when `replace`; raises
 /// ReplayError when it cannot, and then nothing is changed.
 void DrawRace(FileSystem& files, const std::filesystem::path& replay, const std::filesystem::path& picture,
               const std::vector<std::string>& which, bool replace, ProgressSink* progress = nullptr,
-              const CancelToken* cancel = nullptr);
+              const CancelToken* cancel = nullptr, const std::optional<RacePart>& part = std::nullopt);
 
 }  // namespace vehisect

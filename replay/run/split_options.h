@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "replay/run/race_time.h"
+
 namespace vehisect {
 
 /// The message that refuses a one-vehicle replay, as the game's players know it, and its title.
@@ -23,6 +25,8 @@ struct SplitOptions {
   std::vector<std::string> vehicles;
   /// The vehicles to write, by index from 0 in vehicle order, as a dialog's rows are chosen.
   std::optional<std::vector<std::size_t>> chosen;
+  /// Only the records of this part of the race, to outputs named for it; none: all of them.
+  std::optional<RacePart> part;
   bool plainRecords = true;           ///< take the fast path for records as the game writes them
   /// As a listing compares: a one-vehicle replay is written too, and a stream that ends at a
   /// record's start ends there, as in one of these outputs, which holds only its own records.

@@ -1,6 +1,7 @@
 #include "replay/run/splitter.h"
 
 #include <deque>
+#include <optional>
 
 #include "replay/base/error.h"
 #include "replay/format/header.h"
@@ -47,8 +48,8 @@ void OpenOutputs(const ReplayHeader& header, const std::vector<std::string>& nam
   }
 }
 
-// Reads every record, each shared one to every output and each vehicle's to its own, as the
-// progress counts them; then writes the outputs' last bytes.
+// Reads every record, each shared one to every output and each vehicle's to its own, those of
+// the part asked for alone, as the progress counts them; then writes the outputs' last bytes.
 void CopyRecords(LineReader& reader, const ReplayHeader& header, const SplitOptions& options, const CancelToken& cancel,
                  const std::string& replayName, ProgressSink& progress, Writers& out) {
   progress.SetProgressMax(static_cast<float>(header.records));
@@ -56,16 +57,27 @@ void CopyRecords(LineReader& reader, const ReplayHeader& header, const SplitOpti
   const auto write = [&record](OutputWriter& writer) {
     for (const std::string_view piece : record.pieces) writer.Write(piece);
   };
+  std::optional<PartFilter> part;
+  if (options.part) part.emplace(*options.part);
+  std::vector<std::uint64_t> own(out.of.size());
   for (std::uint64_t r = 1; r <= header.records; ++r) {
     cancel.ThrowIfRequested(replayName);
     if (options.asListed && reader.AtEnd()) break;
     ReadRecordOf(reader, header.vehicleCount, r, header.records, record, options.plainRecords);
+    progress.SetProgressValue(static_cast<float>(r));
+    if (part && !part->Holds(RecordTime(record))) continue;
     if (record.shared) {
       for (OutputWriter& writer : out.writers) write(writer);
     } else if (OutputWriter* writer = out.of[record.vehicle]) {
       write(*writer);
+      ++own[record.vehicle];
     }
-    progress.SetProgressValue(static_cast<float>(r));
+  }
+  for (std::size_t k = 0; part && k < own.size(); ++k) {
+    if (out.of[k] != nullptr && own[k] == 0) {
+      throw ReplayError(replayName, 0, "a record of each vehicle chosen within " + PartText(*options.part),
+                        "none of vehicle " + std::to_string(k + 1) + " (" + Utf8FromCp1252(header.vehicles[k].driver) + ")");
+    }
   }
   for (OutputWriter& writer : out.writers) writer.Flush();
   out.background.Wait();
@@ -83,9 +95,12 @@ SplitResult SplitStream(std::istream& replay, const std::filesystem::path& repla
   if (header.vehicleCount == 1 && !options.asListed) return {true, {}, {}, {}};
   if (header.vehicleCount == 1) ReadRestOfHeader(reader, header);
 
-  const std::vector<std::string> names = OutputNames(header, replayName);
+  std::vector<std::string> names = OutputNames(header, replayName);
   const std::vector<std::size_t> chosen =
       options.chosen ? CheckedIndices(header, *options.chosen, replayName) : SelectVehicles(NamesOf(header, names), options.vehicles, replayName);
+  if (options.part) {
+    for (std::string& name : names) name = PartOutputName(name, *options.part);
+  }
   SplitResult result;
   std::vector<std::filesystem::path> paths;
   for (const std::size_t k : chosen) paths.push_back(store.PathOf(names[k]));
