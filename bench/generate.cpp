@@ -1,7 +1,9 @@
 // vehisect-generate: writes a synthetic replay shaped as the game writes them (times in
 // 1/65536 s, a frame every 0.25 s, positions and speeds in feet, trucks' records of kind 0,
 // moving objects' of kind 1 and crushed objects' of kind 2, both 12 lines and numbered by
-// object, forward gears, one truck reset mid-race, and with --start a race that starts
+// object, forward gears, headings along the path, one truck reset mid-race and another in a
+// collision a quarter of the way (its speed dropping, its damageCode 1 from then on), and with
+// --start a race that starts
 // mid-way, as the game's ring of records writes a long one), for the sample, the benchmark
 // and the fuzzer's seeds. The same arguments always give the same bytes.
 
@@ -78,11 +80,12 @@ std::string Fixed(double value) {
   return text;
 }
 
-// Where vehicle `v` is at frame `frame`: each laps a loop of its own around the level's middle
-// at its own pace, and vehicle 0 is reset at `resetFrame`, put back elsewhere on the level, where
-// it laps a smaller loop: its path breaks there.
+// Where vehicle `v` is at frame `frame`, and its heading (psi, along its path, counted from x
+// toward z and never wrapped): each laps a loop of its own around the level's middle at its
+// own pace, and vehicle 0 is reset at `resetFrame`, put back elsewhere on the level, where it
+// laps a smaller loop: its path breaks there.
 void Place(int v, std::uint64_t frame, std::uint64_t resetFrame, std::uint64_t frames, double& x, double& z,
-           double& speed) {
+           double& speed, double& heading) {
   double radius = 1500 + 350 * v, centreX = 4096, centreZ = 4096;
   const double pace = 60 + 6 * v;  // ft/s
   double f = static_cast<double>(frame);
@@ -94,7 +97,12 @@ void Place(int v, std::uint64_t frame, std::uint64_t resetFrame, std::uint64_t f
   x = centreX + radius * std::cos(angle);
   z = centreZ + 0.7 * radius * std::sin(angle);
   speed = pace * (1 + 0.2 * std::sin(f / 40 + v));
+  const double along = std::atan2(0.7 * std::cos(angle), -std::sin(angle));
+  heading = angle + std::remainder(along - angle, 2 * 3.141592653589793);
 }
+
+// The frame at which vehicle 1 collides: a quarter of the way.
+std::uint64_t CollisionFrame(const Settings& s, std::uint64_t frames) { return s.startFrame + frames / 4; }
 
 // A crushed object's record every eighth frame, in the object's slot.
 constexpr std::uint64_t kCrushEvery = 8;
@@ -111,16 +119,20 @@ void AppendRecord(std::string& out, Random& random, std::uint64_t index, const S
   const bool crushed = (slot == vehicles && frame % kCrushEvery == 0) || index + 1 == records;
   const bool shared = slot == vehicles || crushed;
   Field(out, "type,time", std::string(crushed ? "2" : shared ? "1" : "0") + "," + std::to_string(frame * kTicksPerFrame));
-  double x = 0, z = 0, speed = 0;
+  double x = 0, z = 0, speed = 0, heading = 0;
+  const std::uint64_t collision = CollisionFrame(s, frames);
+  const bool hit = slot == 1 && frames > 8 && frame >= collision;
   if (shared) {
     x = 4096 + static_cast<double>(random.Next() % 4000) - 2000;
     z = 4096 + static_cast<double>(random.Next() % 4000) - 2000;
   } else {
-    Place(slot, frame, s.startFrame + frames / 2, frames, x, z, speed);
+    Place(slot, frame, s.startFrame + frames / 2, frames, x, z, speed, heading);
+    if (hit && frame < collision + 4) speed *= 0.2;  // stopped hard, and back to its pace
   }
   Field(out, "ipos", Fixed(x) + "," + random.Float(3) + "," + Fixed(z));
   Field(out, "bvel", random.Float(1) + "," + random.Float(0.5) + "," + Fixed(speed));
-  Field(out, "theta,phi,psi", random.Floats(3, 3.14));
+  const std::string tilt = random.Floats(3, 3.14);
+  Field(out, "theta,phi,psi", shared ? tilt : tilt.substr(0, tilt.rfind(',') + 1) + Fixed(heading));
   Field(out, "p,q,r", random.Floats(3, 2));
   const auto objects = static_cast<std::uint64_t>(s.objects);
   const std::uint64_t object = objects == 0 ? 0 : crushed ? frame / kCrushEvery % objects : random.Next() % objects;
@@ -130,8 +142,10 @@ void AppendRecord(std::string& out, Random& random, std::uint64_t index, const S
   Field(out, "frtire_theta,fltire_theta,rrtire_theta,rltire_theta", random.Floats(4, 6.28));
   Field(out, "eng_throttle,faxle_brake_pct,raxle_brake_pct,ap_cnumber",
         random.Floats(3, 1) + "," + std::to_string(random.Next() % 4));
-  // The forward gears are 4, 5 and 6.
-  Field(out, "damageCode,gear", std::to_string(random.Next() % 3) + "," + std::to_string(4 + random.Next() % 3));
+  // The forward gears are 4, 5 and 6, by speed; the draws kept so that the other lines stay.
+  random.Next(), random.Next();
+  const int gear = speed < 50 ? 4 : speed < 75 ? 5 : 6;
+  Field(out, "damageCode,gear", std::string(hit ? "1" : "0") + "," + std::to_string(gear));
 }
 
 std::string Header(const Settings& s) {

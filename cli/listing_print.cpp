@@ -79,11 +79,23 @@ namespace {
 // A number for JSON, or null where it is absent.
 nlohmann::json Number(const std::optional<double>& value) { return value ? nlohmann::json(*value) : nlohmann::json(); }
 
+// Marks for JSON: each its time and kind, and an object's number where it has one.
+nlohmann::json Marks(const std::vector<RaceMark>& marks) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const RaceMark& mark : marks) {
+    nlohmann::json item = {{"seconds", mark.seconds}, {"kind", mark.kind}};
+    if (mark.object >= 0) item["object"] = mark.object;
+    list.push_back(std::move(item));
+  }
+  return list;
+}
+
 }  // namespace
 
 nlohmann::json ListingJson(const std::string& file, const ReplayListing& l) {
   nlohmann::json vehicles = nlohmann::json::array();
-  for (const VehicleListing& v : l.vehicles) {
+  for (std::size_t k = 0; k < l.vehicles.size(); ++k) {
+    const VehicleListing& v = l.vehicles[k];
     const VehicleRace& race = v.race;
     vehicles.push_back({{"position", v.position},
                         {"vehicle", Utf8FromCp1252(v.vehicle)},
@@ -93,7 +105,8 @@ nlohmann::json ListingJson(const std::string& file, const ReplayListing& l) {
                         {"seconds", Number(race.seconds)},
                         {"distanceFeet", Number(race.distanceFeet)},
                         {"topSpeedMph", Number(race.topSpeedMph)},
-                        {"existing", v.existing == Existing::kNone ? nlohmann::json() : ExistingText(v.existing)}});
+                        {"existing", v.existing == Existing::kNone ? nlohmann::json() : ExistingText(v.existing)},
+                        {"marks", Marks(l.timeline.vehicles.at(k).marks)}});
   }
   return {{"file", file},
           {"level", Utf8FromCp1252(l.level)},
@@ -105,6 +118,7 @@ nlohmann::json ListingJson(const std::string& file, const ReplayListing& l) {
           {"objects", l.objects},
           {"sharedRecords", l.sharedRecords},
           {"seconds", Number(l.race.seconds)},
+          {"marks", Marks(l.timeline.marks)},
           {"vehicles", vehicles}};
 }
 

@@ -383,11 +383,11 @@ TEST_F(CliTest, ListsWhatEachReplayHolds) {
   std::getline(lines, line);
   EXPECT_EQ(nlohmann::json::parse(line), nlohmann::json::parse(R"({"file": "race.rpl", "level": "CANYON.SIT",
       "weather": "0", "detailLevel": "2", "recordPtr": "777", "records": 4, "recordsHeld": 4, "objects": 1,
-      "sharedRecords": 1, "seconds": 0.0,
+      "sharedRecords": 1, "seconds": 0.0, "marks": [],
       "vehicles": [{"position": 1, "vehicle": "buggy.trk", "driver": "Jos\u00e9", "output": "VH_CANYON_Jos\u00e9.rpl", "records": 2,
-                    "seconds": 0.0, "distanceFeet": null, "topSpeedMph": null, "existing": null},
+                    "seconds": 0.0, "distanceFeet": null, "topSpeedMph": null, "existing": null, "marks": []},
                    {"position": 2, "vehicle": "rocket.trk", "driver": "ROCKET2", "output": "VH_CANYON_ROCKET2.rpl", "records": 1,
-                    "seconds": 0.0, "distanceFeet": null, "topSpeedMph": null, "existing": null}]})"));
+                    "seconds": 0.0, "distanceFeet": null, "topSpeedMph": null, "existing": null, "marks": []}]})"));
   std::getline(lines, line);
   EXPECT_EQ(nlohmann::json::parse(line),
             nlohmann::json({{"file", "bad.rpl"},

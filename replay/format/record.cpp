@@ -22,7 +22,9 @@ namespace {
 constexpr std::size_t kSharedFields = 5;
 constexpr std::size_t kPositionField = 0;
 constexpr std::size_t kVelocityField = 1;
+constexpr std::size_t kAnglesField = 2;
 constexpr std::size_t kNumberField = 4;
+constexpr std::size_t kDamageField = 8;
 
 // The label lines as written, CR LF included: "type,time", then those of the fields in turn.
 constexpr char kTypeTime[] = "type,time\r\n";
@@ -221,11 +223,16 @@ bool ScanPlainRecord(std::string_view in, bool inputEnds, CrFinder& crs, std::si
   f.shared = kind != KindClass::kVehicle;
   f.crushable = false;
   f.time = line.substr(2, line.size() - 4);
+  f.damage = {};
   std::size_t fields = kSharedFields;
   for (std::size_t i = 0; i < fields; ++i) {
     if (!label(kLabelLines[i]) || !next()) return false;
-    if (i == kPositionField) f.position = line.substr(0, line.size() - 2);
-    if (i == kVelocityField) f.velocity = line.substr(0, line.size() - 2);
+    const std::string_view value = line.substr(0, line.size() - 2);
+    if (i == kPositionField) f.position = value;
+    if (i == kVelocityField) f.velocity = value;
+    if (i == kAnglesField) f.angles = value;
+    if (i == kDamageField) f.damage = value;
+    if (i == kNumberField) f.number = value;
     if (i != kNumberField || kind == KindClass::kShared) continue;
     if (kind == KindClass::kEither) {
       const std::optional<bool> ends = RecordOrEndAt(in, pos, inputEnds);
@@ -238,6 +245,7 @@ bool ScanPlainRecord(std::string_view in, bool inputEnds, CrFinder& crs, std::si
     record.numberStart = pos - line.size(), record.numberEnd = pos;
     fields = kLabelLines.size();
   }
+  if (!f.shared) f.number = {};
   record.end = pos;
   record.lines = 2 + 2 * fields;
   return true;
@@ -311,32 +319,48 @@ void ReadRecordOf(LineReader& reader, int vehicleCount, std::uint64_t r, std::ui
 
 namespace {
 
-// The fields of a record read line by line, from the lines it was rebuilt into.
-RecordFields FieldsOf(const StateRecord& record) {
-  RecordFields f{record.shared, record.vehicle, {}, {}, {}, record.crushable};
-  std::string_view lines = record.pieces[0];
-  std::array<std::string_view, 6> line;  // type,time label and value, ipos, bvel
-  for (std::string_view& l : line) {
+// The fields of a record read line by line, from the lines it was rebuilt into, which
+// `joined` holds while they are used.
+RecordFields FieldsOf(const StateRecord& record, std::string& joined) {
+  RecordFields f{record.shared, record.vehicle, {}, {}, {}, record.crushable, {}, {}, {}};
+  joined.clear();
+  for (const std::string_view piece : record.pieces) joined.append(piece);
+  std::string_view lines = joined;
+  std::array<std::string_view, 20> line;  // label and value lines, in turn
+  for (std::size_t i = 0; i < line.size() && !lines.empty(); ++i) {
     const std::size_t end = lines.find("\r\n");
-    l = lines.substr(0, end);
+    line[i] = lines.substr(0, end);
     lines.remove_prefix(end + 2);
   }
   std::array<std::string_view, 2> items;
   if (SplitItems(line[1], items.data(), items.size()) == items.size()) f.time = items[1];
   f.position = line[3];
   f.velocity = line[5];
+  f.angles = line[7];
+  if (record.shared) f.number = line[11];
+  if (!record.shared) f.damage = line[19];
   return f;
 }
 
 }  // namespace
 
-std::string_view RecordTime(const StateRecord& record) { return FieldsOf(record).time; }
+std::string_view RecordTime(const StateRecord& record) {
+  // The time is in the first piece, which no rebuilding splits.
+  std::string_view lines = record.pieces[0];
+  const std::size_t label = lines.find("\r\n");
+  if (label == std::string_view::npos) return {};
+  lines.remove_prefix(label + 2);
+  std::array<std::string_view, 2> items;
+  return SplitItems(lines.substr(0, lines.find("\r\n")), items.data(), items.size()) == items.size() ? items[1]
+                                                                                                   : std::string_view();
+}
 
 std::uint64_t ScanRecords(LineReader& reader, int vehicleCount, std::uint64_t first, std::uint64_t count,
                           const std::function<void(const RecordFields& record)>& take, bool toEnd) {
   // Bounded, so that no line a plain record takes can be longer than a line may be.
   constexpr std::size_t kLookAhead = std::size_t{256} << 10;
   StateRecord record;
+  std::string joined;
   for (std::uint64_t r = first; r <= count;) {
     const std::string_view in = reader.Ahead(kLookAhead).substr(0, kLookAhead);
     CrFinder crs(in, 0);
@@ -352,7 +376,7 @@ std::uint64_t ScanRecords(LineReader& reader, int vehicleCount, std::uint64_t fi
     if (pos == 0 && r <= count) {
       if (toEnd && reader.AtEnd()) return r - first;
       ReadRecordOf(reader, vehicleCount, r, count, record, false);
-      take(FieldsOf(record));
+      take(FieldsOf(record, joined));
       ++r;
     }
   }

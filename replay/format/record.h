@@ -39,6 +39,9 @@ struct RecordFields {
   std::string_view position;  ///< the "ipos" value line: x,y,z
   std::string_view velocity;  ///< the "bvel" value line: x,y,z in the vehicle's own axes
   bool crushable = false;     ///< an object's record of a kind other than 1
+  std::string_view angles;    ///< the "theta,phi,psi" value line: radians, psi the heading
+  std::string_view number;    ///< an object's "number" value line; none for a vehicle's
+  std::string_view damage;    ///< a vehicle's "damageCode,gear" value line; none for an object's
 };
 
 /// The time item of `record`'s "type,time" value line, as written; empty where it has none.

@@ -21,10 +21,13 @@ BackgroundTaker::~BackgroundTaker() {
 
 void BackgroundTaker::Take(const RecordFields& record) {
   std::string& text = filling_.text;
-  const std::size_t at = text.size();
-  text.append(record.time).append(record.position).append(record.velocity);
-  const std::size_t position = at + record.time.size(), velocity = position + record.position.size();
-  filling_.entries.push_back({record.shared, record.vehicle, at, position, velocity, text.size()});
+  Entry& entry = filling_.entries.emplace_back(Entry{record.shared, record.crushable, record.vehicle, {}});
+  std::size_t k = 0;
+  for (const std::string_view field : {record.time, record.position, record.velocity, record.angles, record.number, record.damage}) {
+    entry.at[k++] = text.size();
+    text.append(field);
+  }
+  entry.at[k] = text.size();
   // Large enough that the threads seldom wait for each other, small enough to stay in cache.
   if (filling_.entries.size() == 4096 || text.size() >= (1 << 20)) Hand();
 }
@@ -53,10 +56,10 @@ void BackgroundTaker::Loop() {
     changed_.notify_all();
     try {
       if (!error_) {
+        const std::string_view text = working.text;
         for (const Entry& e : working.entries) {
-          const std::string_view text = working.text;
-          take_({e.shared, e.vehicle, text.substr(e.time, e.position - e.time),
-                 text.substr(e.position, e.velocity - e.position), text.substr(e.velocity, e.end - e.velocity)});
+          const auto field = [&](std::size_t k) { return text.substr(e.at[k], e.at[k + 1] - e.at[k]); };
+          take_({e.shared, e.vehicle, field(0), field(1), field(2), e.crushable, field(3), field(4), field(5)});
         }
       }
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -29,9 +30,9 @@ class BackgroundTaker {
  private:
   // A record's fields as offsets into its batch's text, which outlives the reader's buffer.
   struct Entry {
-    bool shared;
+    bool shared, crushable;
     std::size_t vehicle;
-    std::size_t time, position, velocity, end;
+    std::array<std::size_t, 7> at;  // where the time, position, velocity, angles, number, damage and end are
   };
   struct Batch {
     std::vector<Entry> entries;

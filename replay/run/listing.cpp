@@ -22,7 +22,7 @@ ReplayListing ListReplay(std::istream& replay, const std::string& replayName, Pr
   const std::vector<std::string> names = OutputNames(header, replayName);
 
   ReplayListing listing{header.level,  header.weather, header.detailLevel, header.recordPtr, header.records,
-                        header.records, static_cast<int>(header.objects.size()), 0, {}, {}};
+                        header.records, static_cast<int>(header.objects.size()), 0, {}, {}, {}};
   const std::vector<VehicleNames> named = NamesOf(header, names);
   for (std::size_t k = 0; k < header.vehicles.size(); ++k) {
     listing.vehicles.push_back({static_cast<int>(k + 1), header.vehicles[k].vehicle, header.vehicles[k].driver,

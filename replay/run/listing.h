@@ -12,6 +12,7 @@
 #include "replay/base/file_system.h"
 #include "replay/run/race_time.h"
 #include "replay/run/run_observer.h"
+#include "replay/run/timeline.h"
 
 namespace vehisect {
 
@@ -86,6 +87,7 @@ struct ReplayListing {
   std::uint64_t sharedRecords = 0;  ///< objects' records, of kind 1 or crushed, which every output holds
   std::vector<VehicleListing> vehicles;
   RaceMap race;  ///< the race seen from above, each vehicle's own in its listing
+  Timeline timeline;  ///< the race through time
 };
 
 /// Reads the replay from `replay` (named `replayName` in errors) through to its last record

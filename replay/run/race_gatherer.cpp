@@ -36,37 +36,6 @@ std::optional<std::array<double, n>> Numbers(std::string_view line, const std::a
   return values;
 }
 
-// More than the squared length of the vector a plain value line "x,y,z" reads, from each
-// item's first three digits and the places before its point, in one pass; none for a line
-// that is not three plain items. Far cheaper than reading the numbers.
-std::optional<double> SquareAbove(std::string_view line) {
-  double sum = 0, lead = 0, scale = 1;
-  int items = 0, digits = 0;
-  bool point = false;
-  const auto end = [&] {
-    if (digits == 0) return false;
-    sum += (lead + 1) * scale * (lead + 1) * scale;
-    lead = 0, scale = 1, digits = 0, point = false;
-    return ++items <= 3;
-  };
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c >= '0' && c <= '9') {
-      if (point) continue;
-      if (digits++ < 3) lead = lead * 10 + (c - '0');
-      else scale *= 10;
-    } else if (c == '.' && !point && digits > 0) {
-      point = true;
-    } else if (c == ',') {
-      if (!end()) return std::nullopt;
-    } else if (!(c == '-' && digits == 0 && !point && (i == 0 || line[i - 1] == ','))) {
-      return std::nullopt;
-    }
-  }
-  if (!end() || items != 3) return std::nullopt;
-  return sum;
-}
-
 // Farther from the level than any truck drives, in feet: such a place is taken for a value
 // that is not a number, and no picture is stretched to it.
 constexpr double kFarthest = 1e6;
@@ -89,7 +58,7 @@ struct RaceGatherer::Vehicle {
   bool positionsValid = true, velocitiesValid = true;
   GroundPoint at;  // where it was at its last record with a position
   bool placed = false;
-  double distance = 0, topSpeed = 0;  // the top speed squared, until the end
+  double distance = 0, topSpeed = 0;  // ft and ft/s
   bool breakNext = true;
   std::size_t taken = 0, stride = 1;  // a point of every `stride` records is kept
 };
@@ -116,7 +85,7 @@ double StepSeconds(const std::string& from, const std::string& to) {
 
 RaceGatherer::RaceGatherer(std::size_t vehicles, const std::vector<std::string>& objects,
                            const std::optional<RacePart>& part)
-    : races_(vehicles), state_(vehicles) {
+    : races_(vehicles), state_(vehicles), timeline_(vehicles) {
   if (part) part_.emplace(*part);
   for (const std::string& object : objects) {
     // x,y,z,theta,phi,psi: the ground is x and z.
@@ -129,18 +98,22 @@ RaceGatherer::RaceGatherer(std::size_t vehicles, const std::vector<std::string>&
 RaceGatherer::~RaceGatherer() = default;
 
 void RaceGatherer::Take(const RecordFields& record) {
+  if (!start_) start_ = RecordSeconds(record.time);  // the timeline's 0:00.0, and a part's
   if (part_ && !part_->Holds(record.time)) return;
   // Only the first and the last time count, and a time between only where a long step asks
   // whether it could be driven: the others are kept as text, not read.
   if (!first_) first_ = std::string(record.time);
   last_.assign(record.time);
-  if (record.shared) return;
+  if (record.shared) {
+    TakeObject(record);
+    return;
+  }
   Vehicle& v = state_[record.vehicle];
   if (!v.firstTime) v.firstTime = std::string(record.time);
   v.last ^= 1;
   v.times[v.last].assign(record.time);
   const std::string& previous = v.times[v.last ^ 1];
-  TakeVelocity(v, record.velocity);
+  const std::optional<double> mph = TakeVelocity(v, record.velocity);
   const auto position = Ground(record.position);
   if (!position) {
     v.positionsValid = false;
@@ -148,29 +121,55 @@ void RaceGatherer::Take(const RecordFields& record) {
     return;
   }
   GroundPoint point{static_cast<float>((*position)[0]), static_cast<float>((*position)[1]), v.breakNext};
+  bool reset = false;
   if (!point.starts) {
     const double dx = point.x - v.at.x, dz = point.z - v.at.z;
     const double step = std::sqrt(dx * dx + dz * dz);
     // A step longer than the fastest drive in the time between the records is a reset.
-    point.starts = step > kFastestDriven * kFrameSeconds && step > kFastestDriven * StepSeconds(previous, v.lastTime());
+    point.starts = reset = step > kFastestDriven * kFrameSeconds && step > kFastestDriven * StepSeconds(previous, v.lastTime());
     if (!point.starts) v.distance += step;
   }
   v.breakNext = false;
   v.at = point;
   v.placed = true;
   Add(v, point);
+  TakeSample(record.vehicle, record, point, mph, reset);
 }
 
-void RaceGatherer::TakeVelocity(Vehicle& v, std::string_view line) {
-  // Compared squared; the root is taken once, at the end. Most records are slower than the
-  // fastest so far, and their text alone tells.
-  if (const std::optional<double> above = SquareAbove(line); above && *above <= v.topSpeed) return;
-  if (const auto velocity = Numbers<3>(line, {0, 1, 2})) {
-    const auto& [x, y, z] = *velocity;
-    v.topSpeed = std::max(v.topSpeed, x * x + y * y + z * z);
-  } else {
+std::optional<double> RaceGatherer::TakeVelocity(Vehicle& v, std::string_view line) {
+  const auto velocity = Numbers<3>(line, {0, 1, 2});
+  if (!velocity) {
     v.velocitiesValid = false;
+    return std::nullopt;
   }
+  const auto& [x, y, z] = *velocity;
+  const double speed = std::sqrt(x * x + y * y + z * z);
+  v.topSpeed = std::max(v.topSpeed, speed);
+  return speed * kMphPerFootPerSecond;
+}
+
+void RaceGatherer::TakeSample(std::size_t k, const RecordFields& record, const GroundPoint& point,
+                              std::optional<double> mph, bool reset) {
+  const std::optional<double> seconds = RecordSeconds(record.time);
+  if (!seconds || !start_) return;  // a record without a time has no place on the timeline
+  Sample sample{static_cast<float>(*seconds - *start_), point.x, point.z, 0, 0, 0, 0, point.starts};
+  if (const auto angles = Numbers<1>(record.angles, {2})) sample.heading = static_cast<float>((*angles)[0]);
+  if (mph && std::isfinite(*mph)) sample.speedMph = static_cast<float>(*mph);
+  if (const auto damage = Numbers<2>(record.damage, {0, 1}); damage && std::fabs((*damage)[0]) < 1e9 && std::fabs((*damage)[1]) < 1e9) {
+    sample.damage = static_cast<int>((*damage)[0]);
+    sample.gear = static_cast<int>((*damage)[1]);
+  }
+  timeline_.AddSample(k, sample, reset);
+}
+
+void RaceGatherer::TakeObject(const RecordFields& record) {
+  const std::optional<double> seconds = RecordSeconds(record.time);
+  const auto position = Ground(record.position);
+  const std::optional<double> number = ParseNumber(record.number);
+  if (!seconds || !start_ || !position || !number || !(std::fabs(*number) < 1e9)) return;
+  timeline_.AddObject({static_cast<float>(*seconds - *start_), static_cast<float>((*position)[0]),
+                       static_cast<float>((*position)[1]), static_cast<int>(*number)},
+                      record.crushable);
 }
 
 void RaceGatherer::Add(Vehicle& v, GroundPoint point) {
@@ -199,7 +198,7 @@ void RaceGatherer::Finish(ReplayListing& listing) {
     if (!v.firstTime) continue;  // no record of its own
     race.seconds = Duration(*v.firstTime, v.lastTime());
     if (v.positionsValid) race.distanceFeet = v.distance;
-    if (v.velocitiesValid) race.topSpeedMph = std::sqrt(v.topSpeed) * kMphPerFootPerSecond;
+    if (v.velocitiesValid) race.topSpeedMph = v.topSpeed * kMphPerFootPerSecond;
     // Its last point ends its path, whichever points thinning kept.
     if (v.placed && (race.path.empty() || race.path.back().x != v.at.x || race.path.back().z != v.at.z)) {
       race.path.push_back(v.at);
@@ -215,6 +214,7 @@ void RaceGatherer::Finish(ReplayListing& listing) {
     map_.minX = std::min(map_.minX, p.x), map_.maxX = std::max(map_.maxX, p.x);
     map_.minZ = std::min(map_.minZ, p.z), map_.maxZ = std::max(map_.maxZ, p.z);
   }
+  listing.timeline = timeline_.Finish(map_.seconds.value_or(0));
   listing.race = std::move(map_);
   for (std::size_t k = 0; k < races_.size(); ++k) listing.vehicles.at(k).race = std::move(races_[k]);
 }

@@ -9,6 +9,7 @@
 #include "replay/format/record.h"
 #include "replay/run/listing.h"
 #include "replay/run/race_time.h"
+#include "replay/run/timeline.h"
 
 namespace vehisect {
 
@@ -29,12 +30,17 @@ class RaceGatherer {
 
  private:
   struct Vehicle;
-  void TakeVelocity(Vehicle& v, std::string_view line);
+  std::optional<double> TakeVelocity(Vehicle& v, std::string_view line);
+  void TakeSample(std::size_t k, const RecordFields& record, const GroundPoint& point, std::optional<double> mph,
+                  bool reset);
+  void TakeObject(const RecordFields& record);
   void Add(Vehicle& v, GroundPoint point);
   std::optional<PartFilter> part_;
   RaceMap map_;
   std::vector<VehicleRace> races_;
   std::vector<Vehicle> state_;
+  TimelineBuilder timeline_;
+  std::optional<double> start_;  // the race's first time that is a number
   std::optional<std::string> first_;  // the race's first time, as its record holds it
   std::string last_;
 };

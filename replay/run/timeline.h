@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vehisect {
+
+/// A vehicle at one of its records, its time counted from the race's first record.
+struct Sample {
+  float seconds = 0;
+  float x = 0, z = 0;       ///< its place on the ground, ft
+  float heading = 0;        ///< psi, radians, as the game writes it (not wrapped)
+  float speedMph = 0;
+  int gear = 0;
+  int damage = 0;           ///< the damageCode
+  bool starts = false;      ///< after a reset: nothing lies between it and the sample before
+};
+
+/// Something that happened, at a time counted from the race's first record.
+struct RaceMark {
+  double seconds = 0;
+  std::string kind;  ///< "reset", "collision", or "crushed"
+  int object = -1;   ///< for "crushed", the object's number
+};
+
+/// An object that moved (a record of a kind other than 0) where it was at a time.
+struct ObjectPlace {
+  float seconds = 0;
+  float x = 0, z = 0;
+  int object = 0;  ///< its number
+};
+
+/// One vehicle's race through time: its samples in time order, thinned by time to at most
+/// kMaxSamples, and its marks, at most kMaxMarks.
+struct VehicleTimeline {
+  std::vector<Sample> samples;
+  std::vector<RaceMark> marks;
+};
+
+/// A race through time, as the timeline under its picture plays it.
+struct Timeline {
+  double seconds = 0;  ///< from its first record to its last
+  std::vector<VehicleTimeline> vehicles;
+  std::vector<ObjectPlace> objects;  ///< in time order, thinned as samples are
+  std::vector<RaceMark> marks;       ///< the race's own: each object crushed, once
+};
+
+/// The most samples a vehicle keeps: every frame of the game's own replays (2,240 records).
+inline constexpr std::size_t kMaxSamples = 4096;
+/// The most marks a vehicle, or the race, keeps.
+inline constexpr std::size_t kMaxMarks = 512;
+/// A drop in speed from one record of a vehicle to its next, at most kCollisionWithin apart,
+/// that only a collision gives: 15 mph in a frame of 0.25 s is 60 mph/s, 2.7 g, where the
+/// hardest braking of a truck gives about 1 g (5.5 mph a frame).
+inline constexpr double kCollisionDropMph = 15;
+inline constexpr double kCollisionWithin = 0.5;
+
+/// Where `vehicle` was at `seconds`, as the game's playback shows it: between two samples
+/// interpolated, the heading the shortest way round, gear and damage of the earlier; none
+/// before its first sample or after its last.
+std::optional<Sample> SampleAt(const VehicleTimeline& vehicle, double seconds);
+
+/// Where each object that moved was at `seconds`: its latest place at or before it.
+std::vector<ObjectPlace> ObjectsAt(const Timeline& timeline, double seconds);
+
+/// Gathers a timeline from a race's records, in their order, in bounded memory.
+class TimelineBuilder {
+ public:
+  /// For a race of `vehicles` vehicles.
+  explicit TimelineBuilder(std::size_t vehicles);
+  /// Takes a vehicle's sample, `reset` when it came after a step too long to be driven.
+  void AddSample(std::size_t vehicle, Sample sample, bool reset);
+  /// Takes an object's place, `crushed` for a record of a kind other than 1: its first such
+  /// record marks it crushed.
+  void AddObject(ObjectPlace place, bool crushed);
+  /// The timeline taken, of a race of `seconds`.
+  Timeline Finish(double seconds);
+
+ private:
+  struct State {
+    std::optional<Sample> last;  // its last record's, kept or not
+    std::size_t taken = 0, stride = 1;
+  };
+  std::vector<State> state_;
+  Timeline timeline_;
+  std::set<int> crushed_;
+  std::size_t objectStride_ = 1, objectsTaken_ = 0;
+};
+
+}  // namespace vehisect
