@@ -55,7 +55,7 @@ class Printer : public RunObserver {
   void SetProgressValue(float value) override { console_.SetProgressValue(value); }
   void Starting(const std::filesystem::path& replay) override { console_.Start(PathToUtf8(replay)); }
   std::filesystem::path FolderFor(const std::filesystem::path&) override { return folder_; }
-  std::optional<std::vector<std::size_t>> ChooseVehicles(const std::filesystem::path&, const ReplayListing&) override {
+  std::optional<VehicleSelection> ChooseVehicles(const std::filesystem::path&, const ReplayListing&) override {
     return std::nullopt;  // the command line names its vehicles with -v instead
   }
   void Waiting(const std::filesystem::path& folder) override {

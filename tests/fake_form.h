@@ -84,12 +84,13 @@ class FakeForm : public FlowWindow {
   bool UseRecordPtr() const override { return useRecordPtr; }
   bool ChoosesVehicles() const override { return chooseVehicles; }
   void SetChoosesVehicles(bool ticked) override { chooseVehicles = ticked; }
-  std::optional<std::vector<std::size_t>> ChooseVehicles(const VehicleChoice& choice) override {
+  std::optional<VehicleSelection> ChooseVehicles(const VehicleChoice& choice) override {
     choices.push_back(choice);
     if (ticks.empty()) return std::nullopt;
     auto rows = ticks.front();
     ticks.pop_front();
-    return rows;
+    if (!rows) return std::nullopt;
+    return VehicleSelection{*rows, part};
   }
   void SetTitle(const std::string& title) override { titles.push_back(title); }
   void ShowWaiting(const std::string& folder) override { titles.push_back("waiting: " + folder); }
@@ -97,6 +98,7 @@ class FakeForm : public FlowWindow {
   bool chooseVehicles = false;
   std::vector<VehicleChoice> choices;
   std::deque<std::optional<std::vector<std::size_t>>> ticks;  // the answers, in turn; then Cancel
+  std::optional<RacePart> part;  // the part set with each answer
   std::vector<std::string> titles;
   int failures = 0;
   std::filesystem::path ProgramFolder() const override { return program; }

@@ -43,7 +43,7 @@ class WindowFlow::Observer : public RunObserver {
   }
   void Starting(const std::filesystem::path& replay) override { flow_.current_ = replay; }
   std::filesystem::path FolderFor(const std::filesystem::path& replay) override { return flow_.OutputFolder(replay); }
-  std::optional<std::vector<std::size_t>> ChooseVehicles(const std::filesystem::path& replay,
+  std::optional<VehicleSelection> ChooseVehicles(const std::filesystem::path& replay,
                                                          const ReplayListing& listing) override {
     return flow_.ChooseVehicles(replay, listing);
   }
@@ -155,11 +155,10 @@ VehicleChoice WindowFlow::ChoiceWithPicture(const std::filesystem::path& replay,
   return choice;
 }
 
-std::optional<std::vector<std::size_t>> WindowFlow::ChooseVehicles(const std::filesystem::path& replay,
-                                                                   const ReplayListing& listing) {
-  using Rows = std::optional<std::vector<std::size_t>>;
+std::optional<VehicleSelection> WindowFlow::ChooseVehicles(const std::filesystem::path& replay,
+                                                           const ReplayListing& listing) {
   // The rows are the listing's vehicles in order: a row's index is its vehicle's.
-  return OnWindowThread<Rows>(
+  return OnWindowThread<std::optional<VehicleSelection>>(
       [this, choice = ChoiceWithPicture(replay, listing)] { return window_.ChooseVehicles(choice); }, std::nullopt);
 }
 

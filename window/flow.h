@@ -63,7 +63,7 @@ class FlowDialogs {
                                                             const std::filesystem::path& folder) = 0;
   /// Shows the modal "Choose vehicles" dialog, titled "Vehisect", of `choice`, every row ticked:
   /// the rows ticked when "Split" is pressed, from 0; none for "Cancel", Escape or the close box.
-  virtual std::optional<std::vector<std::size_t>> ChooseVehicles(const VehicleChoice& choice) = 0;
+  virtual std::optional<VehicleSelection> ChooseVehicles(const VehicleChoice& choice) = 0;
 };
 
 /// What the player set in a window, and the folders its dialogs start from.
@@ -151,7 +151,7 @@ class WindowFlow {
   void Work(const std::vector<std::filesystem::path>& replays, bool useRecordPtr, bool chooseVehicles);
   // Called on the run's thread, by the batch.
   OtherRace AskOtherRace(const OtherRaceQuestion& question);
-  std::optional<std::vector<std::size_t>> ChooseVehicles(const std::filesystem::path& replay,
+  std::optional<VehicleSelection> ChooseVehicles(const std::filesystem::path& replay,
                                                          const ReplayListing& listing);
   VehicleChoice ChoiceWithPicture(const std::filesystem::path& replay, const ReplayListing& listing);
   void OnWaiting(const std::filesystem::path& folder);

@@ -233,10 +233,10 @@ bool MainWindow::ChoosesVehicles() const { return chooseVehiclesBox_->isChecked(
 
 void MainWindow::SetChoosesVehicles(bool ticked) { chooseVehiclesBox_->setChecked(ticked); }
 
-std::optional<std::vector<std::size_t>> MainWindow::ChooseVehicles(const vehisect::VehicleChoice& choice) {
+std::optional<vehisect::VehicleSelection> MainWindow::ChooseVehicles(const vehisect::VehicleChoice& choice) {
   VehicleDialog dialog(choice, this);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.Ticked();
+  return vehisect::VehicleSelection{dialog.Ticked(), dialog.Part()};
 }
 
 std::filesystem::path MainWindow::ProgramFolder() const { return PathOf(QCoreApplication::applicationDirPath()); }

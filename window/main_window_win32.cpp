@@ -391,8 +391,10 @@ void MainWindow::SetChoosesVehicles(bool ticked) {
   SendMessageW(chooseVehiclesBox_, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-std::optional<std::vector<std::size_t>> MainWindow::ChooseVehicles(const vehisect::VehicleChoice& choice) {
-  return ShowVehicleDialog(hwnd_, choice);
+std::optional<vehisect::VehicleSelection> MainWindow::ChooseVehicles(const vehisect::VehicleChoice& choice) {
+  const std::optional<std::vector<std::size_t>> ticked = ShowVehicleDialog(hwnd_, choice);
+  if (!ticked) return std::nullopt;
+  return vehisect::VehicleSelection{*ticked, std::nullopt};
 }
 
 std::filesystem::path MainWindow::ProgramFolder() const { return ProgramFolderPath(); }

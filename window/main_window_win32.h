@@ -83,7 +83,7 @@ class MainWindow : public vehisect::FlowWindow {
   std::vector<std::filesystem::path> ChooseReplays(const std::filesystem::path& folder) override;
   std::optional<std::filesystem::path> ChooseFolder(const std::filesystem::path& replay,
                                                     const std::filesystem::path& folder) override;
-  std::optional<std::vector<std::size_t>> ChooseVehicles(const vehisect::VehicleChoice& choice) override;
+  std::optional<vehisect::VehicleSelection> ChooseVehicles(const vehisect::VehicleChoice& choice) override;
   bool UseRecordPtr() const override;
   bool ChoosesVehicles() const override;
   void SetChoosesVehicles(bool ticked) override;

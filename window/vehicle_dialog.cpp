@@ -135,6 +135,8 @@ void VehicleDialog::FitToScreen() {
   resize(wanted.boundedTo(room));
 }
 
+std::optional<vehisect::RacePart> VehicleDialog::Part() const { return std::nullopt; }
+
 std::vector<std::size_t> VehicleDialog::Ticked() const {
   std::vector<std::size_t> chosen;
   for (int k = 0; k < rows_->topLevelItemCount(); ++k) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "window/sentences.h"
@@ -23,6 +24,8 @@ class VehicleDialog : public QDialog {
   VehicleDialog(const vehisect::VehicleChoice& choice, QWidget* parent);
   /// The rows ticked, from 0.
   std::vector<std::size_t> Ticked() const;
+  /// The part of the race set on the timeline; none: the whole race.
+  std::optional<vehisect::RacePart> Part() const;
 
  private:
   QDialogButtonBox* Buttons();

@@ -62,7 +62,9 @@ std::vector<std::string> OutputNames(const ReplayHeader& header, const std::stri
 }
 
 std::string PartOutputName(const std::string& name, const RacePart& part) {
-  return FittedName(std::string_view(name).substr(0, name.size() - 4), " " + PartTag(part) + ".rpl");
+  std::string tail(1, ' ');
+  tail.append(PartTag(part)).append(".rpl");
+  return FittedName(std::string_view(name).substr(0, name.size() - 4), tail);
 }
 
 std::vector<VehicleNames> NamesOf(const ReplayHeader& header, const std::vector<std::string>& names) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "replay/base/other_race.h"
+#include "replay/run/race_time.h"
 
 namespace vehisect {
 
@@ -34,16 +35,22 @@ class NullProgress : public ProgressSink {
 /// order: each replay starting, its progress, its listing's vehicles to choose, a wait for
 /// another run's lock, the question about another race's files, the notices about other
 /// runs' leftovers, and its outcome. Every method is pure: a front end decides about each.
+/// What the player chose of a replay: its vehicles, by index from 0, and a part of its race.
+struct VehicleSelection {
+  std::vector<std::size_t> vehicles;
+  std::optional<RacePart> part;  ///< none: the whole race
+};
+
 class RunObserver : public ProgressSink {
  public:
   /// Told as `replay` begins, before any progress of it.
   virtual void Starting(const std::filesystem::path& replay) = 0;
   /// The folder for the outputs of `replay`: its own, or one the player or the options name.
   virtual std::filesystem::path FolderFor(const std::filesystem::path& replay) = 0;
-  /// Asked, when the batch chooses vehicles, which vehicles of `replay` to write: their
-  /// indices in `listing`, from 0; none leaves the replay as it was.
-  virtual std::optional<std::vector<std::size_t>> ChooseVehicles(const std::filesystem::path& replay,
-                                                                 const ReplayListing& listing) = 0;
+  /// Asked, when the batch chooses vehicles, which vehicles of `replay` to write, of which
+  /// part of its race; none leaves the replay as it was.
+  virtual std::optional<VehicleSelection> ChooseVehicles(const std::filesystem::path& replay,
+                                                         const ReplayListing& listing) = 0;
   /// Told once, with the folder, when a commit must wait for another run's lock on it.
   virtual void Waiting(const std::filesystem::path& folder) = 0;
   /// Asked about existing files of another race under the outputs' names, before the folder's

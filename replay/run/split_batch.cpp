@@ -52,11 +52,13 @@ ReplayOutcome SplitOne(FileSystem& files, const std::filesystem::path& replay, c
       const ReplayListing listing = ListReplay(files, replay, folder, &progress, options.cancel);
       // One vehicle is refused by the split, as without a choice.
       if (listing.vehicles.size() > 1) {
-        split.chosen = observer.ChooseVehicles(replay, listing);
-        if (!split.chosen || split.chosen->empty()) {
+        const std::optional<VehicleSelection> chosen = observer.ChooseVehicles(replay, listing);
+        if (!chosen || chosen->vehicles.empty()) {
           outcome.kind = ReplayOutcome::Kind::kDeclined;
           return outcome;
         }
+        split.chosen = chosen->vehicles;
+        if (chosen->part) split.part = chosen->part;
       }
     }
     SplitResult result = SplitReplay(files, replay, split, progress, folder, commit);
