@@ -186,7 +186,7 @@ TEST_F(MainWindowWin32Test, StartedToChooseShowsTheReplayInTheDialog) {
   struct ChoosingForm : WatchedForm {
     using WatchedForm::WatchedForm;
     std::vector<std::string> shown;  // each dialog's intro, and whether the box was ticked
-    std::optional<VehicleSelection> ChooseVehicles(const vehisect::VehicleChoice& choice) override {
+    std::optional<vehisect::VehicleSelection> ChooseVehicles(const vehisect::VehicleChoice& choice) override {
       shown.push_back(choice.intro + (ChoosesVehicles() ? " ticked" : " unticked"));
       return MainWindow::ChooseVehicles(choice);
     }

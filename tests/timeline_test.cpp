@@ -42,8 +42,12 @@ TEST(TimelineTest, InterpolatesAsThePlaybackDoes) {
 TEST(TimelineTest, MarksWhatHappenedInAGeneratedRace) {
   std::ifstream file(VEHISECT_SAMPLE, std::ios::binary);
   const std::string plain{std::istreambuf_iterator<char>(file), {}};
-  std::string spaced = plain;  // kind and time apart, as the line-by-line reading takes them
-  for (std::size_t at = 0; (at = spaced.find("type,time\r\n", at)) != std::string::npos; at += 11) spaced.insert(at + 11, " ");
+  std::string spaced;  // kind and time apart, as the line-by-line reading takes them
+  for (std::size_t at = 0, next; at < plain.size(); at = next) {
+    next = plain.find("type,time\r\n", at + 1);
+    spaced.append(plain, at, next == std::string::npos ? std::string::npos : next - at);
+    if (next != std::string::npos) spaced.append("type,time\r\n "), next += 11;
+  }
   for (const std::string& text : {plain, spaced}) {
     std::istringstream in(text);
     const ReplayListing listing = ListReplay(in, "sample.rpl");
