@@ -348,6 +348,27 @@ TEST_F(FlowTest, WritesTheRowTickedEvenWhenADriverIsNamedLikeAnotherRow) {
   EXPECT_EQ(folder.Names(), (Names{"race.rpl", "VH_CANYON_Cy.rpl"}));
 }
 
+// A part set in the dialog is split alone, to outputs named for it, beside the full ones.
+TEST_F(FlowTest, SplitsThePartSetInTheDialog) {
+  replay.records = {Moving("0", 0, "0,0,0", "0,0,10"), Moving("1", 0, "9,0,0", "0,0,10"),
+                    Moving("0", 16384, "3,0,0", "0,0,10"), Moving("1", 32768, "9,0,5", "0,0,10")};
+  form.chooseVehicles = true;
+  form.ticks = {std::vector<std::size_t>{0, 1}, std::vector<std::size_t>{1}};
+  form.part = RacePart{0.3, 0.5};
+  flow.SplitReplays({folder.Write("race.rpl", replay.Build())});
+  Wait();
+  const std::string refusal = Shown("race.rpl") + ": expected a record of each vehicle chosen within 0:00.3 to 0:00.5, "
+                                                  "found none of vehicle 1 (Ann)";
+  std::string calls;
+  for (const std::string& call : form.calls) calls += call + "\n";
+  EXPECT_NE(calls.find(refusal), std::string::npos) << calls;
+  EXPECT_EQ(folder.Names(), (Names{"race.rpl"}));
+  flow.SplitReplays({folder.path() / "race.rpl"});
+  Wait();
+  EXPECT_EQ(folder.Names(), (Names{"race.rpl", "VH_CANYON_Bo 0m00.3s-0m00.5s.rpl"}));
+  EXPECT_EQ(form.choices.back().timeline.vehicles.at(1).samples.size(), 2u);
+}
+
 // The dialog gets each vehicle's numbers and colour and the race to draw, and saves its
 // picture of the vehicles ticked, never over the replay.
 TEST_F(FlowTest, GivesTheDialogTheRaceAndSavesItsPicture) {

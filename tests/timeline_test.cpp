@@ -6,6 +6,7 @@
 
 #include "replay/run/listing.h"
 #include "replay/run/timeline.h"
+#include "window/timeline_player.h"
 
 namespace vehisect {
 namespace {
@@ -68,6 +69,46 @@ TEST(TimelineTest, MarksWhatHappenedInAGeneratedRace) {
     EXPECT_FLOAT_EQ(t.vehicles[1].samples.back().seconds, 2.75);
     EXPECT_EQ(t.vehicles[1].samples[3].damage, 1);
   }
+}
+
+// The keys of the timeline, as both dialogs hand them on: speeds from ¼× to 8× and no
+// further, a frame of the game back or on from wherever the time stands (and a pause), the
+// part set from and to the time shown, Escape clearing it; playing follows the clock times
+// the speed and pauses at the end, and starts again from the start.
+TEST(TimelineTest, PlaysAsTheKeysSay) {
+  TimelinePlayer player(10);
+  for (int i = 0; i < 3; ++i) player.Press(TimelineKey::kSlower);
+  EXPECT_EQ(player.SpeedText(), "\u00bc\u00d7");
+  for (int i = 0; i < 9; ++i) player.Press(TimelineKey::kFaster);
+  EXPECT_EQ(player.speed(), 8);
+  player.Press(TimelineKey::kPlayPause);
+  player.Advance(0.5);
+  EXPECT_DOUBLE_EQ(player.time(), 4);
+  player.Advance(1);
+  EXPECT_DOUBLE_EQ(player.time(), 10);
+  EXPECT_FALSE(player.playing());
+  player.Seek(3.1);
+  player.Press(TimelineKey::kForward);
+  EXPECT_DOUBLE_EQ(player.time(), 3.25);
+  player.Press(TimelineKey::kBack);
+  player.Press(TimelineKey::kBack);
+  EXPECT_DOUBLE_EQ(player.time(), 2.75);
+  player.Press(TimelineKey::kEnd);
+  player.Press(TimelineKey::kPlayPause);
+  EXPECT_TRUE(player.playing());
+  EXPECT_DOUBLE_EQ(player.time(), 0);
+  player.Seek(6);
+  player.SetTo();
+  EXPECT_EQ(player.PartText(), "Part: 0:00.0 to 0:06.0");
+  player.Seek(2.5);
+  player.SetFrom();
+  EXPECT_EQ(player.PartText(), "Part: 0:02.5 to 0:06.0");
+  player.Seek(8);
+  player.SetFrom();  // after the end set: to the race's end
+  EXPECT_EQ(player.PartText(), "Part: 0:08.0 to 0:10.0");
+  EXPECT_TRUE(player.Press(TimelineKey::kClearPart));
+  EXPECT_EQ(player.PartText(), "Whole race");
+  EXPECT_FALSE(player.Press(TimelineKey::kClearPart));  // Escape then closes the dialog
 }
 
 }  // namespace

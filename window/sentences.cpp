@@ -66,6 +66,7 @@ VehicleChoice ChoiceOf(const std::filesystem::path& replay, const ReplayListing&
                            race.path});
   }
   choice.race = listing.race;
+  choice.timeline = listing.timeline;
   if (!listing.vehicles.empty()) {
     const VehicleListing& first = listing.vehicles.front();
     const std::string prefix = first.output.substr(0, first.output.size() - first.outputPart.size() - 4);

@@ -27,6 +27,7 @@ struct VehicleChoice {
   };
   std::vector<Row> rows;
   RaceMap race;  ///< the race seen from above: the level's objects and the bounds
+  Timeline timeline;  ///< the race through time, for the timeline under the picture
   /// Where "Save picture..." starts: the replay's folder, and a name made as the outputs'
   /// are, "VH_CANYON_race.svg".
   std::filesystem::path picture;
