@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QSlider>
+#include <QToolButton>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -416,6 +419,67 @@ TEST_F(MainWindowTest, DrawsTheRaceInADialogThatFitsTheScreen) {
   };
   Open({folder.Write("race.rpl", replay.Build())});
   EXPECT_EQ(folder.Names(), Names{"race.rpl"});
+}
+
+// The timeline, played from the keyboard alone: the end and the start, the speeds, Space to
+// play and pause by the clock, a frame on, a mark chosen with Return, a part set from and to
+// there; Escape clears the part before it closes anything, and Split writes the part set.
+TEST_F(MainWindowTest, PlaysTheRaceAndSplitsThePartSet) {
+  replay.vehicles = {{"buggy.trk", "Ann"}, {"van.trk", "Bo"}};
+  replay.records.clear();
+  for (int frame = 0; frame < 80; ++frame) {
+    for (int v = 0; v < 2; ++v) {
+      // Bo hits something at frame 40: from 60 ft/s to 10 in a frame, and damaged.
+      const std::string speed = v == 1 && frame >= 40 ? "10" : "60";
+      replay.records.push_back(vehisect::testing::Moving(std::to_string(v), frame * 16384,
+                                                         std::to_string(1000 + frame * 15) + ",0," + std::to_string(2000 + v * 500),
+                                                         "0,0," + speed));
+    }
+  }
+  form.findChild<QCheckBox*>("ChooseVehiclesBox")->setChecked(true);
+  onChoose = [&](QDialog* dialog) {
+    auto* slider = dialog->findChild<QSlider*>("Timeline");
+    auto* rows = dialog->findChild<QTreeWidget*>("Vehicles");
+    const auto label = [&](const char* name) { return dialog->findChild<QLabel*>(name)->text().toStdString(); };
+
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    EXPECT_EQ(label("Time"), "0:19.8 / 0:19.8");
+    QTest::keyClick(slider, Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(slider, Qt::Key_BracketRight);
+    QTest::keyClick(slider, Qt::Key_BracketLeft);
+    EXPECT_EQ(label("Speed"), "4\u00d7");
+    QTest::keyClick(slider, Qt::Key_Space);
+    EXPECT_EQ(dialog->findChild<QToolButton*>("Play")->text().toStdString(), "Pause");
+    QTest::qWait(300);
+    QTest::keyClick(slider, Qt::Key_Space);
+    EXPECT_GT(slider->value(), 600);  // 4× the clock
+    QTest::keyClick(slider, Qt::Key_Home);
+    QTest::keyClick(slider, Qt::Key_Period);
+    EXPECT_EQ(slider->value(), 250);
+    auto* marks = dialog->findChild<QListWidget*>("Marks");
+    ASSERT_EQ(marks->count(), 1);
+    EXPECT_EQ(marks->item(0)->text().toStdString(), "0:10.0 Bo: collision");
+    marks->setFocus();
+    marks->setCurrentRow(0);
+    QTest::keyClick(marks, Qt::Key_Return);
+    EXPECT_EQ(slider->value(), 10000);
+    EXPECT_EQ(rows->topLevelItem(1)->text(9).toStdString(), "7 mph, gear 0");
+    dialog->findChild<QToolButton*>("FromHere")->click();
+    for (int i = 0; i < 8; ++i) QTest::keyClick(slider, Qt::Key_Period);
+    dialog->findChild<QToolButton*>("ToHere")->click();
+    EXPECT_EQ(label("Part"), "Part: 0:10.0 to 0:12.0");
+    std::filesystem::create_directories("screenshots");
+    dialog->grab().save("screenshots/timeline.png");
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(label("Part"), "Whole race");
+    dialog->findChild<QToolButton*>("FromHere")->click();
+    QTest::keyClick(dialog, Qt::Key_Return);
+  };
+  Open({folder.Write("race.rpl", replay.Build())});
+  EXPECT_EQ(folder.Names(), (Names{"race.rpl", "VH_CANYON_Ann 0m12.0s-0m19.8s.rpl", "VH_CANYON_Bo 0m12.0s-0m19.8s.rpl"}));
 }
 
 // Two runs into one folder: while this one waits for the other's lock, the window says so

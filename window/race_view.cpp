@@ -3,9 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 RaceView::RaceView(const vehisect::VehicleChoice& choice, QWidget* parent)
-    : QWidget(parent), race_(choice.race), ticked_(choice.rows.size(), true) {
+    : QWidget(parent), race_(choice.race), timeline_(choice.timeline), ticked_(choice.rows.size(), true) {
   for (const vehisect::VehicleChoice::Row& row : choice.rows) {
     paths_.push_back(row.path);
     colours_.emplace_back(QString::fromStdString(row.colour));
@@ -18,6 +19,11 @@ RaceView::RaceView(const vehisect::VehicleChoice& choice, QWidget* parent)
 void RaceView::Show(const std::vector<bool>& ticked, int selected) {
   ticked_ = ticked;
   selected_ = selected;
+  update();
+}
+
+void RaceView::SetTime(double seconds) {
+  time_ = seconds;
   update();
 }
 
@@ -43,6 +49,47 @@ void RaceView::paintEvent(QPaintEvent*) {
   }
   if (selected_ >= 0 && static_cast<std::size_t>(selected_) < paths_.size()) {
     DrawPath(painter, static_cast<std::size_t>(selected_), ticked_[static_cast<std::size_t>(selected_)], true);
+  }
+  DrawNow(painter);
+}
+
+// The race at the timeline's time: where the vehicles ticked have yet to go faint, each of them
+// a marker in its colour pointing where it heads, and the objects that moved where they were.
+void RaceView::DrawNow(QPainter& painter) const {
+  const double unit = 1 / painter.transform().m11();  // a pixel in feet
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor("#555555"));
+  for (const vehisect::ObjectPlace& p : vehisect::ObjectsAt(timeline_, time_)) {
+    painter.drawRect(QRectF(p.x - 4 * unit, p.z - 4 * unit, 8 * unit, 8 * unit));
+  }
+  for (std::size_t k = 0; k < timeline_.vehicles.size() && k < ticked_.size(); ++k) {
+    if (!ticked_[k]) continue;
+    const std::vector<vehisect::Sample>& samples = timeline_.vehicles[k].samples;
+    QPainterPath ahead;
+    bool drawing = false;
+    for (const vehisect::Sample& s : samples) {
+      if (s.seconds < time_) continue;
+      if (!drawing || s.starts) ahead.moveTo(s.x, s.z);
+      else ahead.lineTo(s.x, s.z);
+      drawing = true;
+    }
+    // Over the path drawn full, in the background's colour: the way still to go looks faint.
+    QPen veil(QColor(247, 247, 242, 190), 3);
+    veil.setCosmetic(true);
+    painter.setPen(veil);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ahead);
+    const std::optional<vehisect::Sample> at = vehisect::SampleAt(timeline_.vehicles[k], time_);
+    if (!at) continue;
+    // A dart 22 px long along the heading, psi counted from x toward z.
+    const QPointF tip(at->x + 14 * unit * std::cos(at->heading), at->z + 14 * unit * std::sin(at->heading));
+    const QPointF left(at->x + 8 * unit * std::cos(at->heading + 2.4), at->z + 8 * unit * std::sin(at->heading + 2.4));
+    const QPointF right(at->x + 8 * unit * std::cos(at->heading - 2.4), at->z + 8 * unit * std::sin(at->heading - 2.4));
+    QPen outline(Qt::white, 2);
+    outline.setCosmetic(true);
+    painter.setPen(outline);
+    painter.setBrush(colours_[k]);
+    painter.drawPolygon(QPolygonF({tip, left, QPointF(at->x, at->z), right}));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "replay/base/paths.h"
 #include "replay/run/race_picture.h"
 #include "window/texts.h"
+#include "window/timeline_player.h"
 
 namespace vehisect {
 namespace {
@@ -67,6 +68,7 @@ VehicleChoice ChoiceOf(const std::filesystem::path& replay, const ReplayListing&
   }
   choice.race = listing.race;
   choice.timeline = listing.timeline;
+  for (std::size_t k = 0; k < choice.rows.size(); ++k) choice.rows[k].cells.push_back(NowText(choice, k, 0));
   if (!listing.vehicles.empty()) {
     const VehicleListing& first = listing.vehicles.front();
     const std::string prefix = first.output.substr(0, first.output.size() - first.outputPart.size() - 4);

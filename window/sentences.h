@@ -19,7 +19,8 @@ struct VehicleChoice {
   std::string summary;  ///< the replay's level, weather and records
   /// A vehicle: the texts of its cells, under texts::kColumns (its position, driver, vehicle,
   /// own records, time, distance and top speed, output's name, and what a file of that name in
-  /// the output folder holds now), its colour in the picture ("#rrggbb") and its path there.
+  /// the output folder holds now, and its speed and gear at the race's start), its colour in
+  /// the picture ("#rrggbb") and its path there.
   struct Row {
     std::vector<std::string> cells;
     std::string colour;

@@ -36,10 +36,12 @@ inline constexpr const char* kChooseVehiclesTooltip =
 /// The "Choose vehicles" dialog: what it asks, its columns, what a file of an output's name
 /// holds, the control that ticks all, and its buttons.
 inline constexpr const char* kChooseIntro = "Split these vehicles of ";
-inline constexpr const char* kColumns[] = {"#",    "Driver",    "Vehicle", "Records",          "Time",
-                                           "Distance", "Top speed", "Output", "In the folder now"};
+inline constexpr const char* kColumns[] = {"#",        "Driver",    "Vehicle", "Records",           "Time",
+                                           "Distance", "Top speed", "Output",  "In the folder now", "At the time shown"};
 /// The columns of names, which share the width the others leave.
 inline constexpr int kDriverColumn = 1, kOutputColumn = 7;
+/// The column of each vehicle's speed and gear at the timeline's time.
+inline constexpr int kNowColumn = 9;
 inline constexpr const char* kHoldsNothing = "nothing";
 inline constexpr const char* kHoldsSameRace = "the same race";
 inline constexpr const char* kHoldsOtherRace = "another race";
@@ -48,6 +50,24 @@ inline constexpr const char* kSplitKey = "&Split";
 /// The dialog's button that saves the picture of the vehicles ticked, and the save dialog's
 /// title, filter and the picture's extension.
 inline constexpr const char* kSavePictureKey = "Save &picture...";
+/// The timeline under the race's picture, its controls and their tooltips.
+inline constexpr const char* kTimelineTooltip =
+    "The race's time: drag, or use the arrow keys; Home and End go to the start and the end, "
+    "Space plays and pauses";
+inline constexpr const char* kPlay = "Play";
+inline constexpr const char* kPause = "Pause";
+inline constexpr const char* kPlayTooltip = "Play or pause the race (Space on the timeline)";
+inline constexpr const char* kSlowerTooltip = "Play slower, down to a quarter of the real speed ([)";
+inline constexpr const char* kFasterTooltip = "Play faster, up to eight times the real speed (])";
+inline constexpr const char* kSpeedTooltip = "The speed of playing; a frame back or on with , and .";
+inline constexpr const char* kFromHere = "From here";
+inline constexpr const char* kFromHereTooltip = "Start the part to split at the time shown";
+inline constexpr const char* kToHere = "To here";
+inline constexpr const char* kToHereTooltip = "End the part to split at the time shown";
+inline constexpr const char* kWholeRace = "Whole race";
+inline constexpr const char* kWholeRaceTooltip = "Clear the part: split the whole race (Escape)";
+inline constexpr const char* kMarksTooltip =
+    "Where something happened: click one, or choose it and press Return, to go there";
 inline constexpr const char* kSavePicture = "Save picture";
 inline constexpr const char* kPictures = "SVG pictures (*.svg)";
 inline constexpr const char* kPictureExtension = ".svg";

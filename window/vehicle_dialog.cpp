@@ -21,6 +21,7 @@
 #include "window/qt_text.h"
 #include "window/race_view.h"
 #include "window/texts.h"
+#include "window/timeline_panel.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ VehicleDialog::VehicleDialog(const vehisect::VehicleChoice& choice, QWidget* par
       choice_(choice),
       rows_(new QTreeWidget(this)),
       all_(new QCheckBox(texts::kAllKey, this)),
-      picture_(new RaceView(choice, this)) {
+      picture_(new RaceView(choice, this)),
+      timeline_(new TimelinePanel(choice, this)) {
   setObjectName("ChooseVehicles");
   setWindowTitle(texts::kTitle);
   auto* intro = new QLabel(FromFlow(choice.intro) + "\n" + FromFlow(choice.summary), this);
@@ -59,6 +61,7 @@ VehicleDialog::VehicleDialog(const vehisect::VehicleChoice& choice, QWidget* par
   connect(rows_, &QTreeWidget::itemChanged, this, &VehicleDialog::OnRowChanged);
   connect(rows_, &QTreeWidget::currentItemChanged, this, &VehicleDialog::OnRowChanged);
   connect(all_, &QCheckBox::clicked, this, &VehicleDialog::OnAllClicked);
+  connect(timeline_, &TimelinePanel::TimeChanged, this, &VehicleDialog::OnTime);
   auto* list = new QVBoxLayout;
   list->addWidget(rows_);
   list->addWidget(all_);
@@ -67,9 +70,11 @@ VehicleDialog::VehicleDialog(const vehisect::VehicleChoice& choice, QWidget* par
   middle->addWidget(picture_, 2);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(intro);
-  layout->addLayout(middle);
+  layout->addLayout(middle, 1);
+  layout->addWidget(timeline_);
   layout->addWidget(buttons);
   OnRowChanged();
+  timeline_->TakeKeysOf(this);
   FitToScreen();
   rows_->setFocus();
 }
@@ -135,7 +140,15 @@ void VehicleDialog::FitToScreen() {
   resize(wanted.boundedTo(room));
 }
 
-std::optional<vehisect::RacePart> VehicleDialog::Part() const { return std::nullopt; }
+std::optional<vehisect::RacePart> VehicleDialog::Part() const { return timeline_->Part(); }
+
+// The picture and each row's speed and gear follow the timeline.
+void VehicleDialog::OnTime(double seconds) {
+  picture_->SetTime(seconds);
+  for (int k = 0; k < rows_->topLevelItemCount(); ++k) {
+    rows_->topLevelItem(k)->setText(texts::kNowColumn, FromFlow(vehisect::NowText(choice_, static_cast<std::size_t>(k), seconds)));
+  }
+}
 
 std::vector<std::size_t> VehicleDialog::Ticked() const {
   std::vector<std::size_t> chosen;

@@ -12,10 +12,12 @@ class QDialogButtonBox;
 class QPushButton;
 class QTreeWidget;
 class RaceView;
+class TimelinePanel;
 
 /// The Qt window's "Choose vehicles" dialog: a replay's vehicles, each with a box to tick and
-/// its numbers, the picture of the race beside them, "All vehicles", "Save picture...",
-/// "Split" and "Cancel". Never larger than the screen's work area.
+/// its numbers, the picture of the race beside them, the timeline under it (Escape clears a
+/// part set there before it closes the dialog), "All vehicles", "Save picture...", "Split" and
+/// "Cancel". Never larger than the screen's work area.
 class VehicleDialog : public QDialog {
   Q_OBJECT
 
@@ -29,6 +31,7 @@ class VehicleDialog : public QDialog {
 
  private:
   QDialogButtonBox* Buttons();
+  void OnTime(double seconds);
   void FillRows(const vehisect::VehicleChoice& choice);
   void FitToScreen();
   void OnRowChanged();
@@ -39,6 +42,7 @@ class VehicleDialog : public QDialog {
   QTreeWidget* rows_;
   QCheckBox* all_;
   RaceView* picture_;
+  TimelinePanel* timeline_;
   QPushButton* split_ = nullptr;
   QPushButton* save_ = nullptr;
   int naturalWidth_ = 0;  // the columns' width, each as wide as its texts
