@@ -8,7 +8,7 @@
 #include "replay/base/encoding.h"
 #include "replay/base/paths.h"
 #include "replay/format/header.h"
-#include "replay/run/race_time.h"
+#include "replay/run/timeline.h"
 
 namespace vehisect {
 

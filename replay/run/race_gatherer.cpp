@@ -7,7 +7,7 @@
 
 #include "replay/format/items.h"
 #include "replay/format/numbers.h"
-#include "replay/run/race_time.h"
+#include "replay/run/timeline.h"
 
 namespace vehisect {
 namespace {

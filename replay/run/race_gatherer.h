@@ -8,7 +8,6 @@
 
 #include "replay/format/record.h"
 #include "replay/run/listing.h"
-#include "replay/run/race_time.h"
 #include "replay/run/timeline.h"
 
 namespace vehisect {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "replay/base/other_race.h"
-#include "replay/run/race_time.h"
+#include "replay/run/timeline.h"
 
 namespace vehisect {
 

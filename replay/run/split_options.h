@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "replay/run/race_time.h"
+#include "replay/run/timeline.h"
 
 namespace vehisect {
 
