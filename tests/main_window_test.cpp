@@ -450,7 +450,7 @@ TEST_F(MainWindowTest, PlaysTheRaceAndSplitsThePartSet) {
     QTest::keyClick(slider, Qt::Key_BracketLeft);
     EXPECT_EQ(label("Speed"), "4\u00d7");
     QTest::keyClick(slider, Qt::Key_Space);
-    EXPECT_EQ(dialog->findChild<QToolButton*>("Play")->text().toStdString(), "Pause");
+    EXPECT_EQ(dialog->findChild<QToolButton*>("Play")->text().toStdString(), "Pa&use");
     QTest::qWait(300);
     QTest::keyClick(slider, Qt::Key_Space);
     EXPECT_GT(slider->value(), 600);  // 4× the clock

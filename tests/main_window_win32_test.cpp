@@ -346,7 +346,7 @@ TEST(MainWindowWin32DialogTest, ShowsEveryColumnOfEightVehicles) {
   for (int k = 0; k < 8; ++k) {
     const std::string driver = k == 3 ? std::string(60, 'W') : "Driver" + std::to_string(k);
     choice.rows.push_back({{std::to_string(k + 1), driver, "truck.trk", "240", "0:59.8", "16,950 ft", "32 mph",
-                            "VH_CANYON_" + driver + ".rpl", "nothing"},
+                            "VH_CANYON_" + driver + ".rpl", "nothing", "40 mph, gear 5"},
                            vehisect::VehicleColour(static_cast<std::size_t>(k)),
                            {}});
   }

@@ -8,65 +8,16 @@
 #include <string>
 
 #include "replay/base/encoding.h"
+#include "window/dialog_template_win32.h"
 #include "window/dialogs_win32.h"
 #include "window/race_view_win32.h"
 #include "window/texts.h"
+#include "window/timeline_win32.h"
 #include "window/win32.h"
 
 namespace {
 
 namespace texts = vehisect::texts;
-
-// A dialog template in memory, as DialogBoxIndirectParam takes it: the dialog, then its
-// controls, each on a DWORD boundary, sizes in dialog units.
-class DialogTemplate {
- public:
-  DialogTemplate(const std::wstring& title, short width, short height) {
-    Put(static_cast<DWORD>(DS_SETFONT | DS_SHELLFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME));
-    Put(DWORD{0});
-    count_ = words_.size();
-    Put(WORD{0});  // the number of controls, counted as they are added
-    for (const short value : {short{0}, short{0}, width, height}) Put(static_cast<WORD>(value));
-    Put(WORD{0});  // no menu
-    Put(WORD{0});  // the standard dialog class
-    Put(title);
-    Put(WORD{8});
-    Put(std::wstring(L"MS Shell Dlg"));
-  }
-  /// Adds a control of the predefined class `atom` (0x80 a button, 0x82 a static text), or of
-  /// the class named `name` where `atom` is 0.
-  void Add(WORD atom, const wchar_t* name, const std::wstring& text, DWORD style, short x, short y, short cx,
-           short cy, WORD id) {
-    if (words_.size() % 2 != 0) Put(WORD{0});
-    Put(static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style));
-    Put(DWORD{0});
-    for (const short value : {x, y, cx, cy}) Put(static_cast<WORD>(value));
-    Put(id);
-    if (atom != 0) {
-      Put(WORD{0xFFFF});
-      Put(atom);
-    } else {
-      Put(std::wstring(name));
-    }
-    Put(text);
-    Put(WORD{0});  // no creation data
-    ++words_[count_];
-  }
-  const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
- private:
-  void Put(WORD word) { words_.push_back(word); }
-  void Put(DWORD value) {
-    Put(LOWORD(value));
-    Put(HIWORD(value));
-  }
-  void Put(const std::wstring& text) {
-    for (const wchar_t c : text) Put(static_cast<WORD>(c));
-    Put(WORD{0});
-  }
-  std::vector<WORD> words_;  // from a DWORD-aligned start, as the template wants
-  std::size_t count_ = 0;
-};
 
 // The dialog's controls.
 enum DialogControl : int { kIntro = 201, kVehicles, kAll, kPicture, kSave };
@@ -76,24 +27,26 @@ constexpr int kColumns = static_cast<int>(std::size(texts::kColumns));
 // The "Choose vehicles" dialog: the rows, ticked or not, and "All vehicles" following them.
 class VehicleDialog {
  public:
-  explicit VehicleDialog(const vehisect::VehicleChoice& choice) : choice_(choice) {}
+  explicit VehicleDialog(const vehisect::VehicleChoice& choice) : choice_(choice), timeline_(choice) {}
 
-  std::optional<std::vector<std::size_t>> Show(HWND owner) {
-    // In dialog units, about 1,100 by 560 pixels at 96 DPI: the rows on the left, the race
-    // beside them as tall as the rows, at least as large as the Qt window's.
-    DialogTemplate dialog(Widen(texts::kTitle), 640, 312);
+  std::optional<vehisect::VehicleSelection> Show(HWND owner) {
+    // In dialog units, about 1,100 by 700 pixels at 96 DPI: the rows on the left, the race
+    // beside them as tall as the rows, at least as large as the Qt window's, the timeline
+    // below both.
+    DialogTemplate dialog(Widen(texts::kTitle), 640, 398);
     dialog.Add(0x82, nullptr, L"", SS_LEFT | SS_NOPREFIX, 7, 7, 626, 20, kIntro);
     dialog.Add(0, WC_LISTVIEWW, L"", WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7, 30,
                400, 240, kVehicles);
     dialog.Add(0x82, nullptr, L"", SS_OWNERDRAW, 413, 30, 220, 240, kPicture);
     dialog.Add(0x80, nullptr, Widen(texts::kAllKey), WS_TABSTOP | BS_3STATE, 7, 274, 150, 12, kAll);
-    dialog.Add(0x80, nullptr, Widen(texts::kSavePictureKey), WS_TABSTOP | BS_PUSHBUTTON, 443, 291, 80, 14, kSave);
-    dialog.Add(0x80, nullptr, Widen(texts::kSplitKey), WS_TABSTOP | BS_DEFPUSHBUTTON, 529, 291, 50, 14, IDOK);
-    dialog.Add(0x80, nullptr, Widen(texts::kCancel), WS_TABSTOP | BS_PUSHBUTTON, 583, 291, 50, 14, IDCANCEL);
+    const short below = static_cast<short>(290 + TimelineControls::AddTo(dialog, 290, 640));
+    dialog.Add(0x80, nullptr, Widen(texts::kSavePictureKey), WS_TABSTOP | BS_PUSHBUTTON, 443, below, 80, 14, kSave);
+    dialog.Add(0x80, nullptr, Widen(texts::kSplitKey), WS_TABSTOP | BS_DEFPUSHBUTTON, 529, below, 50, 14, IDOK);
+    dialog.Add(0x80, nullptr, Widen(texts::kCancel), WS_TABSTOP | BS_PUSHBUTTON, 583, below, 50, 14, IDCANCEL);
     const INT_PTR pressed = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.get(), owner, Proc,
                                                     reinterpret_cast<LPARAM>(this));
     if (pressed != IDOK) return std::nullopt;
-    return chosen_;
+    return vehisect::VehicleSelection{chosen_, timeline_.Part()};
   }
 
  private:
@@ -107,7 +60,13 @@ class VehicleDialog {
       case WM_NOTIFY:
         return self->OnNotify(*reinterpret_cast<const NMHDR*>(lparam));
       case WM_COMMAND:
-        return self->OnCommand(LOWORD(wparam));
+        return self->timeline_.OnCommand(LOWORD(wparam), HIWORD(wparam)) || self->OnCommand(LOWORD(wparam));
+      case WM_HSCROLL:
+        self->timeline_.OnScroll();
+        return TRUE;
+      case WM_TIMER:
+        self->timeline_.OnTimer();
+        return TRUE;
       case WM_DRAWITEM:
         return self->OnDrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
       case WM_SIZE:
@@ -135,6 +94,7 @@ class VehicleDialog {
     FitColumns();
     ListView_SetItemState(list_, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     RememberLayout();
+    timeline_.Init(hwnd, [this](double seconds) { OnTime(seconds); });
     ready_ = true;
     OnTicksChanged();
     CenterOn(hwnd, GetParent(hwnd));
@@ -201,6 +161,7 @@ class VehicleDialog {
       if (control.id == kSave || control.id == IDOK || control.id == IDCANCEL) OffsetRect(&r, dx, dy);
       MoveWindow(GetDlgItem(hwnd_, control.id), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
+    timeline_.Layout(dx, dy);
     FitColumns();
     InvalidateRect(hwnd_, nullptr, TRUE);
   }
@@ -233,8 +194,8 @@ class VehicleDialog {
     item.iImage = AddSwatch(colours_.back());
     item.pszText = first.data();
     const int at = ListView_InsertItem(list_, &item);
-    for (int c = 1; c < kColumns; ++c) {
-      std::wstring text = Widen(cells[c]);
+    for (int c = 1; c < kColumns && static_cast<std::size_t>(c) < cells.size(); ++c) {
+      std::wstring text = Widen(cells[static_cast<std::size_t>(c)]);
       ListView_SetItemText(list_, at, c, text.data());
     }
     ListView_SetCheckState(list_, at, TRUE);
@@ -252,7 +213,8 @@ class VehicleDialog {
     if (item.CtlID != kPicture) return FALSE;
     std::vector<bool> ticked(choice_.rows.size());
     for (const std::size_t k : Ticked()) ticked[k] = true;
-    DrawRaceView(item.hDC, item.rcItem, choice_, colours_, ticked, ListView_GetNextItem(list_, -1, LVNI_SELECTED));
+    DrawRaceView(item.hDC, item.rcItem, choice_, colours_, ticked, ListView_GetNextItem(list_, -1, LVNI_SELECTED),
+                 timeline_.Time());
     return TRUE;
   }
 
@@ -268,6 +230,15 @@ class VehicleDialog {
       const CenteredOn centered(hwnd_);
       MessageBoxW(hwnd_, Widen(failure).c_str(), Widen(texts::kTitle).c_str(), MB_OK | MB_ICONWARNING);
     }
+  }
+
+  // The picture and each row's speed and gear follow the timeline.
+  void OnTime(double seconds) {
+    for (std::size_t k = 0; k < choice_.rows.size(); ++k) {
+      std::wstring now = Widen(vehisect::NowText(choice_, k, seconds));
+      ListView_SetItemText(list_, static_cast<int>(k), texts::kNowColumn, now.data());
+    }
+    InvalidateRect(GetDlgItem(hwnd_, kPicture), nullptr, FALSE);
   }
 
   void OnTicksChanged() {
@@ -316,6 +287,7 @@ class VehicleDialog {
   }
 
   const vehisect::VehicleChoice& choice_;
+  TimelineControls timeline_;
   HWND hwnd_ = nullptr;
   HWND list_ = nullptr;
   bool ready_ = false;
@@ -352,6 +324,6 @@ void CenterOn(HWND box, HWND owner) {
   SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::optional<std::vector<std::size_t>> ShowVehicleDialog(HWND owner, const vehisect::VehicleChoice& choice) {
+std::optional<vehisect::VehicleSelection> ShowVehicleDialog(HWND owner, const vehisect::VehicleChoice& choice) {
   return VehicleDialog(choice).Show(owner);
 }

@@ -45,5 +45,6 @@ class CenteredOn {
 };
 
 /// Shows the modal "Choose vehicles" dialog of `choice` over `owner`, every row ticked: the rows
-/// ticked when "Split" is pressed, from 0; none for "Cancel", Escape or the close box.
-std::optional<std::vector<std::size_t>> ShowVehicleDialog(HWND owner, const vehisect::VehicleChoice& choice);
+/// ticked when "Split" is pressed, from 0, and the part set on its timeline; none for
+/// "Cancel", Escape (without a part set) or the close box.
+std::optional<vehisect::VehicleSelection> ShowVehicleDialog(HWND owner, const vehisect::VehicleChoice& choice);

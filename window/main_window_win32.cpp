@@ -392,9 +392,7 @@ void MainWindow::SetChoosesVehicles(bool ticked) {
 }
 
 std::optional<vehisect::VehicleSelection> MainWindow::ChooseVehicles(const vehisect::VehicleChoice& choice) {
-  const std::optional<std::vector<std::size_t>> ticked = ShowVehicleDialog(hwnd_, choice);
-  if (!ticked) return std::nullopt;
-  return vehisect::VehicleSelection{*ticked, std::nullopt};
+  return ShowVehicleDialog(hwnd_, choice);
 }
 
 std::filesystem::path MainWindow::ProgramFolder() const { return ProgramFolderPath(); }

@@ -1,6 +1,8 @@
 #include "window/race_view_win32.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
@@ -57,6 +59,46 @@ void DrawPath(HDC dc, const Scale& scale, const vehisect::RaceMap& race, const s
   Rectangle(dc, last.x - 5, last.y - 5, last.x + 6, last.y + 6);
 }
 
+// The race at `seconds`: the way still to go of each vehicle ticked faint over its path, the
+// vehicle a dart in its colour pointing where it heads, and the objects that moved.
+void DrawNow(HDC dc, const Scale& scale, const vehisect::VehicleChoice& choice, const std::vector<COLORREF>& colours,
+             const std::vector<bool>& ticked, double seconds) {
+  const vehisect::RaceMap& race = choice.race;
+  {
+    const Tool brush(dc, CreateSolidBrush(RGB(0x55, 0x55, 0x55)));
+    const Tool pen(dc, CreatePen(PS_NULL, 0, 0));
+    for (const vehisect::ObjectPlace& p : vehisect::ObjectsAt(choice.timeline, seconds)) {
+      const POINT at = scale.At({p.x, p.z, false}, race);
+      Rectangle(dc, at.x - 3, at.y - 3, at.x + 4, at.y + 4);
+    }
+  }
+  for (std::size_t k = 0; k < choice.timeline.vehicles.size() && k < ticked.size(); ++k) {
+    if (!ticked[k]) continue;
+    std::vector<vehisect::GroundPoint> ahead;
+    for (const vehisect::Sample& s : choice.timeline.vehicles[k].samples) {
+      if (s.seconds >= seconds) ahead.push_back({s.x, s.z, s.starts || ahead.empty()});
+    }
+    {
+      const Tool veil(dc, CreatePen(PS_SOLID, 3, Faint(colours[k])));
+      std::vector<POINT> line;
+      for (const vehisect::GroundPoint& p : ahead) line.push_back(scale.At(p, race));
+      if (line.size() > 1) Polyline(dc, line.data(), static_cast<int>(line.size()));
+    }
+    const std::optional<vehisect::Sample> at = vehisect::SampleAt(choice.timeline.vehicles[k], seconds);
+    if (!at) continue;
+    const POINT centre = scale.At({at->x, at->z, false}, race);
+    // Screen y grows down where the level's z grows up.
+    const auto point = [&](double length, double turn) {
+      return POINT{centre.x + static_cast<LONG>(length * std::cos(at->heading + turn)),
+                   centre.y - static_cast<LONG>(length * std::sin(at->heading + turn))};
+    };
+    const POINT dart[] = {point(14, 0), point(8, 2.4), centre, point(8, -2.4)};
+    const Tool brush(dc, CreateSolidBrush(colours[k]));
+    const Tool pen(dc, CreatePen(PS_SOLID, 2, RGB(255, 255, 255)));
+    Polygon(dc, dart, 4);
+  }
+}
+
 }  // namespace
 
 COLORREF ColourOf(const char* hex) {
@@ -65,7 +107,7 @@ COLORREF ColourOf(const char* hex) {
 }
 
 void DrawRaceView(HDC dc, const RECT& area, const vehisect::VehicleChoice& choice, const std::vector<COLORREF>& colours,
-                  const std::vector<bool>& ticked, int selected) {
+                  const std::vector<bool>& ticked, int selected, double seconds) {
   const vehisect::RaceMap& race = choice.race;
   const HBRUSH background = CreateSolidBrush(RGB(0xf7, 0xf7, 0xf2));
   FillRect(dc, &area, background);
@@ -98,4 +140,5 @@ void DrawRaceView(HDC dc, const RECT& area, const vehisect::VehicleChoice& choic
     const auto k = static_cast<std::size_t>(selected);
     DrawPath(dc, scale, race, rows[k].path, ticked[k] ? colours[k] : Faint(colours[k]), 4);
   }
+  DrawNow(dc, scale, choice, colours, ticked, seconds);
 }

@@ -54,17 +54,17 @@ inline constexpr const char* kSavePictureKey = "Save &picture...";
 inline constexpr const char* kTimelineTooltip =
     "The race's time: drag, or use the arrow keys; Home and End go to the start and the end, "
     "Space plays and pauses";
-inline constexpr const char* kPlay = "Play";
-inline constexpr const char* kPause = "Pause";
+inline constexpr const char* kPlayKey = "Pla&y";
+inline constexpr const char* kPauseKey = "Pa&use";
 inline constexpr const char* kPlayTooltip = "Play or pause the race (Space on the timeline)";
 inline constexpr const char* kSlowerTooltip = "Play slower, down to a quarter of the real speed ([)";
 inline constexpr const char* kFasterTooltip = "Play faster, up to eight times the real speed (])";
 inline constexpr const char* kSpeedTooltip = "The speed of playing; a frame back or on with , and .";
-inline constexpr const char* kFromHere = "From here";
+inline constexpr const char* kFromHereKey = "&From here";
 inline constexpr const char* kFromHereTooltip = "Start the part to split at the time shown";
-inline constexpr const char* kToHere = "To here";
+inline constexpr const char* kToHereKey = "&To here";
 inline constexpr const char* kToHereTooltip = "End the part to split at the time shown";
-inline constexpr const char* kWholeRace = "Whole race";
+inline constexpr const char* kWholeRaceKey = "&Whole race";
 inline constexpr const char* kWholeRaceTooltip = "Clear the part: split the whole race (Escape)";
 inline constexpr const char* kMarksTooltip =
     "Where something happened: click one, or choose it and press Return, to go there";

@@ -111,12 +111,12 @@ void TimelinePanel::Build() {
   std::vector<int> ticks;
   for (const vehisect::MarkItem& mark : marks_) ticks.push_back(Millis(mark.seconds));
   slider_->Show(std::nullopt, ticks);
-  play_ = Button("Play", texts::kPlay, texts::kPlayTooltip);
+  play_ = Button("Play", texts::kPlayKey, texts::kPlayTooltip);
   QToolButton* slower = Button("Slower", "[", texts::kSlowerTooltip);
   QToolButton* faster = Button("Faster", "]", texts::kFasterTooltip);
-  QToolButton* from = Button("FromHere", texts::kFromHere, texts::kFromHereTooltip);
-  QToolButton* to = Button("ToHere", texts::kToHere, texts::kToHereTooltip);
-  QToolButton* whole = Button("WholeRace", texts::kWholeRace, texts::kWholeRaceTooltip);
+  QToolButton* from = Button("FromHere", texts::kFromHereKey, texts::kFromHereTooltip);
+  QToolButton* to = Button("ToHere", texts::kToHereKey, texts::kToHereTooltip);
+  QToolButton* whole = Button("WholeRace", texts::kWholeRaceKey, texts::kWholeRaceTooltip);
   time_ = new QLabel(this);
   time_->setObjectName("Time");
   speed_ = new QLabel(this);
@@ -165,7 +165,7 @@ void TimelinePanel::Refresh() {
   } else if (!player_.playing()) {
     timer_.stop();
   }
-  play_->setText(FromFlow(player_.playing() ? texts::kPause : texts::kPlay));
+  play_->setText(FromFlow(player_.playing() ? texts::kPauseKey : texts::kPlayKey));
   time_->setText(FromFlow(player_.TimeText()));
   speed_->setText(FromFlow(player_.SpeedText()));
   part_->setText(FromFlow(player_.PartText()));
