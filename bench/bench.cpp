@@ -235,10 +235,12 @@ int main(int argc, char** argv) {
     // Each measure several times, taken in turn, so that a busy moment of the machine falls on
     // all of them alike; the median and the spread tell a noisy run from a real change.
     constexpr int kRuns = 9;
-    std::vector<double> split, replace, copy, durable, ratio, list, read, one;
+    std::vector<double> split, replace, copy, durable, ratio, list, read, one, part;
     std::vector<std::uintmax_t> sizes;
     vehisect::SplitOptions first;
     first.vehicles = {"1"};
+    vehisect::SplitOptions tenSeconds;
+    tenSeconds.part = vehisect::RacePart{60, 70};
     for (int run = 0; run < kRuns; ++run) {
       // The disk's writing of the run before must not fall on the split or the copy.
 #ifndef _WIN32
@@ -256,6 +258,10 @@ int main(int argc, char** argv) {
       one.push_back(Seconds(work, [&] {
         vehisect::NullProgress window;
         vehisect::SplitReplay(vehisect::SystemFiles(), large, first, window, work);
+      }));
+      part.push_back(Seconds(work, [&] {
+        vehisect::NullProgress window;
+        vehisect::SplitReplay(vehisect::SystemFiles(), large, tenSeconds, window, work);
       }));
     }
     const double largePeak = PeakMiB();
@@ -275,6 +281,8 @@ int main(int argc, char** argv) {
     Report("read (cat)", read);
     Report("list/read", Ratios(list, read), "");
     Report("vehicle 1 of 8", one);
+    Report("part of 10 s", part);
+    Report("part/split", Ratios(part, split), "");
     std::printf("peak memory    %.1f MiB at start, %.1f MiB after %.0f MiB, %.1f MiB after %.0f MiB\n",
                 startPeak, smallPeak, MiB(static_cast<double>(fs::file_size(small))), largePeak, MiB(input));
     const double lineMiB = PeakAfterRefusing(work, LongLine), headerMiB = PeakAfterRefusing(work, LongHeader);
