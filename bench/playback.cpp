@@ -57,21 +57,22 @@ int main(int argc, char** argv) {
   PaintCounter counter;
   dialog.findChild<QWidget*>("RacePicture")->installEventFilter(&counter);
   auto* slider = dialog.findChild<QSlider*>("Timeline");
+  QElapsedTimer clock;
+  double cpu = 0;
   QTimer::singleShot(500, [&] {
     for (int i = 0; i < 3; ++i) Key(slider, Qt::Key_BracketRight, "]");
     Key(slider, Qt::Key_Space, " ");
     counter.frames = 0;
-    const double cpu = ProcessorSeconds();
-    QElapsedTimer clock;
+    cpu = ProcessorSeconds();
     clock.start();
-    QTimer::singleShot(5000, [&, cpu] {
+    QTimer::singleShot(5000, [&] {
       const double wall = static_cast<double>(clock.elapsed()) / 1000, used = ProcessorSeconds() - cpu;
       std::printf("playing %zu vehicles at 8x: %.1f frames a second, %.0f %% of one core (%.1f s of the clock)\n",
                   choice.rows.size(), counter.frames / wall, 100 * used / wall, wall);
       Key(slider, Qt::Key_Space, " ");
-      const double pausedCpu = ProcessorSeconds();
-      QTimer::singleShot(2000, [&, pausedCpu] {
-        std::printf("paused: %.0f %% of one core\n", 100 * (ProcessorSeconds() - pausedCpu) / 2);
+      cpu = ProcessorSeconds();
+      QTimer::singleShot(2000, [&] {
+        std::printf("paused: %.0f %% of one core\n", 100 * (ProcessorSeconds() - cpu) / 2);
         app.quit();
       });
     });

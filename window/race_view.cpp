@@ -19,6 +19,7 @@ RaceView::RaceView(const vehisect::VehicleChoice& choice, QWidget* parent)
 void RaceView::Show(const std::vector<bool>& ticked, int selected) {
   ticked_ = ticked;
   selected_ = selected;
+  still_ = QPixmap();
   update();
 }
 
@@ -28,15 +29,34 @@ void RaceView::SetTime(double seconds) {
 }
 
 void RaceView::paintEvent(QPaintEvent*) {
+  // A frame of the race playing draws only what moved over the rest, kept as it was drawn.
+  const QSize pixels = size() * devicePixelRatioF();
+  if (still_.size() != pixels) {
+    still_ = QPixmap(pixels);
+    still_.setDevicePixelRatio(devicePixelRatioF());
+    QPainter painter(&still_);
+    DrawStill(painter);
+  }
   QPainter painter(this);
+  painter.drawPixmap(0, 0, still_);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(rect(), QColor("#f7f7f2"));
-  // The level square, as large as the view allows, x to the right and z up.
+  Place(painter);
+  DrawNow(painter);
+}
+
+// The level square, as large as the view allows, x to the right and z up.
+void RaceView::Place(QPainter& painter) const {
   const double width = race_.maxX - race_.minX, height = race_.maxZ - race_.minZ;
   const double scale = std::min((this->width() - 16) / width, (this->height() - 16) / height);
   painter.translate((this->width() - width * scale) / 2, (this->height() + height * scale) / 2);
   painter.scale(scale, -scale);
   painter.translate(-race_.minX, -race_.minZ);
+}
+
+void RaceView::DrawStill(QPainter& painter) const {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(rect(), QColor("#f7f7f2"));
+  Place(painter);
   painter.setPen(QPen(QColor("#cccccc"), 0));
   painter.setBrush(Qt::white);
   painter.drawRect(QRectF(0, 0, 8192, 8192));
@@ -50,7 +70,6 @@ void RaceView::paintEvent(QPaintEvent*) {
   if (selected_ >= 0 && static_cast<std::size_t>(selected_) < paths_.size()) {
     DrawPath(painter, static_cast<std::size_t>(selected_), ticked_[static_cast<std::size_t>(selected_)], true);
   }
-  DrawNow(painter);
 }
 
 // The race at the timeline's time: where the vehicles ticked have yet to go faint, each of them

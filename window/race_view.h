@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 #include <cstddef>
 #include <vector>
@@ -26,6 +27,8 @@ class RaceView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void DrawStill(QPainter& painter) const;
+  void Place(QPainter& painter) const;
   void DrawPath(QPainter& painter, std::size_t k, bool full, bool on) const;
   void DrawNow(QPainter& painter) const;
 
@@ -36,4 +39,5 @@ class RaceView : public QWidget {
   std::vector<QColor> colours_;
   std::vector<bool> ticked_;
   int selected_ = -1;
+  QPixmap still_;  // what does not move as the race plays, drawn again only when it changes
 };

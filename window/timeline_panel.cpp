@@ -161,7 +161,7 @@ bool TimelinePanel::Press(TimelineKey key) {
 void TimelinePanel::Refresh() {
   if (player_.playing() && !timer_.isActive()) {
     clock_.start();
-    timer_.start(15);  // about 60 frames a second
+    timer_.start(25);  // 40 frames a second: smooth, and light on the processor
   } else if (!player_.playing()) {
     timer_.stop();
   }

@@ -119,6 +119,11 @@ void VehicleDialog::FillRows(const vehisect::VehicleChoice& choice) {
     const bool name = c == texts::kDriverColumn || c == texts::kOutputColumn;
     rows_->header()->setSectionResizeMode(c, name ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
   }
+  // Changed many times a second while the race plays: as wide as its widest text once, and not
+  // measured again.
+  const int now = std::max(rows_->header()->sectionSize(texts::kNowColumn), fontMetrics().horizontalAdvance("888 mph, gear 88") + 16);
+  rows_->header()->setSectionResizeMode(texts::kNowColumn, QHeaderView::Fixed);
+  rows_->header()->resizeSection(texts::kNowColumn, now);
   rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rows_->setTextElideMode(Qt::ElideRight);
   for (int k = 0; k < rows_->topLevelItemCount(); ++k) {
@@ -146,7 +151,8 @@ std::optional<vehisect::RacePart> VehicleDialog::Part() const { return timeline_
 void VehicleDialog::OnTime(double seconds) {
   picture_->SetTime(seconds);
   for (int k = 0; k < rows_->topLevelItemCount(); ++k) {
-    rows_->topLevelItem(k)->setText(texts::kNowColumn, FromFlow(vehisect::NowText(choice_, static_cast<std::size_t>(k), seconds)));
+    const QString now = FromFlow(vehisect::NowText(choice_, static_cast<std::size_t>(k), seconds));
+    if (rows_->topLevelItem(k)->text(texts::kNowColumn) != now) rows_->topLevelItem(k)->setText(texts::kNowColumn, now);
   }
 }
 
