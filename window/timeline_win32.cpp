@@ -135,7 +135,7 @@ void TimelineControls::Press(TimelineKey key) {
 // The player's state on the controls; the timer runs only while it plays.
 void TimelineControls::Refresh() {
   if (player_.playing()) {
-    if (SetTimer(dialog_, kPlayTimer, 15, nullptr) != 0 && tick_ == std::chrono::steady_clock::time_point()) {
+    if (SetTimer(dialog_, kPlayTimer, 25, nullptr) != 0 && tick_ == std::chrono::steady_clock::time_point()) {
       tick_ = std::chrono::steady_clock::now();
     }
   } else {

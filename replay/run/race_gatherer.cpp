@@ -40,6 +40,12 @@ std::optional<std::array<double, n>> Numbers(std::string_view line, const std::a
 // that is not a number, and no picture is stretched to it.
 constexpr double kFarthest = 1e6;
 
+// psi of a theta,phi,psi line: the heading; 0 where it is not a number.
+float Heading(std::string_view angles) {
+  const auto psi = Numbers<1>(angles, {2});
+  return psi ? static_cast<float>((*psi)[0]) : 0;
+}
+
 // x and z of an x,y,z line: the ground.
 std::optional<std::array<double, 2>> Ground(std::string_view line) {
   const auto xz = Numbers<2>(line, {0, 2});
@@ -60,6 +66,8 @@ struct RaceGatherer::Vehicle {
   bool placed = false;
   double distance = 0, topSpeed = 0;  // ft and ft/s
   bool breakNext = true;
+  std::string damageLine, angles;  // as its last record holds them
+  int damage = 0, gear = 0;
   std::size_t taken = 0, stride = 1;  // a point of every `stride` records is kept
 };
 
@@ -152,13 +160,20 @@ void RaceGatherer::TakeSample(std::size_t k, const RecordFields& record, const G
                               std::optional<double> mph, bool reset) {
   const std::optional<double> seconds = RecordSeconds(record.time);
   if (!seconds || !start_) return;  // a record without a time has no place on the timeline
-  Sample sample{static_cast<float>(*seconds - *start_), point.x, point.z, 0, 0, 0, 0, point.starts};
-  if (const auto angles = Numbers<1>(record.angles, {2})) sample.heading = static_cast<float>((*angles)[0]);
+  Vehicle& v = state_[k];
+  Sample sample{static_cast<float>(*seconds - *start_), point.x, point.z, 0, 0, v.damage, v.gear, point.starts};
   if (mph && std::isfinite(*mph)) sample.speedMph = static_cast<float>(*mph);
-  if (const auto damage = Numbers<2>(record.damage, {0, 1}); damage && std::fabs((*damage)[0]) < 1e9 && std::fabs((*damage)[1]) < 1e9) {
-    sample.damage = static_cast<int>((*damage)[0]);
-    sample.gear = static_cast<int>((*damage)[1]);
+  // Damage and gear change seldom: read again only where their line did.
+  if (record.damage != v.damageLine) {
+    v.damageLine.assign(record.damage);
+    const auto damage = Numbers<2>(record.damage, {0, 1});
+    const bool whole = damage && std::fabs((*damage)[0]) < 1e9 && std::fabs((*damage)[1]) < 1e9;
+    sample.damage = v.damage = whole ? static_cast<int>((*damage)[0]) : 0;
+    sample.gear = v.gear = whole ? static_cast<int>((*damage)[1]) : 0;
   }
+  // The heading is drawn only where a sample is kept, and at the last.
+  v.angles.assign(record.angles);
+  if (timeline_.Keeps(k, point.starts)) sample.heading = Heading(record.angles);
   timeline_.AddSample(k, sample, reset);
 }
 
@@ -214,6 +229,7 @@ void RaceGatherer::Finish(ReplayListing& listing) {
     map_.minX = std::min(map_.minX, p.x), map_.maxX = std::max(map_.maxX, p.x);
     map_.minZ = std::min(map_.minZ, p.z), map_.maxZ = std::max(map_.maxZ, p.z);
   }
+  for (std::size_t k = 0; k < state_.size(); ++k) timeline_.SetLastHeading(k, Heading(state_[k].angles));
   listing.timeline = timeline_.Finish(map_.seconds.value_or(0));
   listing.race = std::move(map_);
   for (std::size_t k = 0; k < races_.size(); ++k) listing.vehicles.at(k).race = std::move(races_[k]);

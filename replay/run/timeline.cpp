@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <numbers>
@@ -22,6 +23,13 @@ constexpr double kSlack = 1e-6;
 }  // namespace
 
 std::optional<double> RecordSeconds(std::string_view item) {
+  // The game writes whole ticks: read at once, as most are, without the exact reading's cost.
+  if (!item.empty() && item.size() <= 15 && item.find_first_not_of("0123456789") == std::string_view::npos) {
+    std::int64_t ticks = 0;
+    for (const char c : item) ticks = ticks * 10 + (c - '0');
+    return static_cast<double>(ticks) / kTicksPerSecond;
+  }
+  if (double value = 0; ParsePlainMeasures(item, &value, 1)) return value / kTicksPerSecond;
   const std::optional<double> ticks = ParseNumber(item);
   if (!ticks || !std::isfinite(*ticks)) return std::nullopt;
   return *ticks / kTicksPerSecond;

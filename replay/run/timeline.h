@@ -114,8 +114,17 @@ class TimelineBuilder {
  public:
   /// For a race of `vehicles` vehicles.
   explicit TimelineBuilder(std::size_t vehicles);
+  /// Whether the vehicle's next sample will be kept, `starts` when it starts a stretch: only a
+  /// kept one needs every field.
+  bool Keeps(std::size_t vehicle, bool starts) const {
+    return starts || state_[vehicle].taken % state_[vehicle].stride == 0;
+  }
   /// Takes a vehicle's sample, `reset` when it came after a step too long to be driven.
   void AddSample(std::size_t vehicle, Sample sample, bool reset);
+  /// Gives the vehicle's last sample, whether kept or not, the heading `heading`.
+  void SetLastHeading(std::size_t vehicle, float heading) {
+    if (state_[vehicle].last) state_[vehicle].last->heading = heading;
+  }
   /// Takes an object's place, `crushed` for a record of a kind other than 1: its first such
   /// record marks it crushed.
   void AddObject(ObjectPlace place, bool crushed);
