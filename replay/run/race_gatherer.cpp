@@ -161,7 +161,7 @@ void RaceGatherer::TakeSample(std::size_t k, const RecordFields& record, const G
   const std::optional<double> seconds = RecordSeconds(record.time);
   if (!seconds || !start_) return;  // a record without a time has no place on the timeline
   Vehicle& v = state_[k];
-  Sample sample{static_cast<float>(*seconds - *start_), point.x, point.z, 0, 0, v.damage, v.gear, point.starts};
+  Sample sample{static_cast<float>(*seconds - *start_), point.x, point.z, 0, 0, v.gear, v.damage, point.starts};
   if (mph && std::isfinite(*mph)) sample.speedMph = static_cast<float>(*mph);
   // Damage and gear change seldom: read again only where their line did.
   if (record.damage != v.damageLine) {
