@@ -57,7 +57,6 @@ MainWindowLayout MainWindow::LayoutFor(UINT dpi) {
   const double scale = std::max(1.0, metrics.tmHeight * 96.0 / (13.0 * dpi));
   const auto px = [&](int twips) { return static_cast<LONG>(std::lround(twips * scale * dpi / 1440.0)); };
   const LONG pad = metrics.tmAveCharWidth;
-
   // Wide enough for either caption of the button, and for the check box's text beside its box.
   const LONG open = TextSize(dc.get(), Widen(texts::WithoutKey(texts::kOpenKey)).c_str()).cx;
   const LONG working = TextSize(dc.get(), Widen(texts::kWorking).c_str()).cx;

@@ -129,15 +129,7 @@ void TimelinePanel::Build() {
   markList_->setToolTip(FromFlow(texts::kMarksTooltip));
   for (const vehisect::MarkItem& mark : marks_) markList_->addItem(FromFlow(mark.text));
   markList_->setMaximumHeight(fontMetrics().height() * 5);
-  connect(play_, &QToolButton::clicked, this, [this] { Press(TimelineKey::kPlayPause); });
-  connect(slider_, &TimelineSlider::PlayPausePressed, this, [this] { Press(TimelineKey::kPlayPause); });
-  connect(slower, &QToolButton::clicked, this, [this] { Press(TimelineKey::kSlower); });
-  connect(faster, &QToolButton::clicked, this, [this] { Press(TimelineKey::kFaster); });
-  connect(from, &QToolButton::clicked, this, [this] { player_.SetFrom(), Refresh(); });
-  connect(to, &QToolButton::clicked, this, [this] { player_.SetTo(), Refresh(); });
-  connect(whole, &QToolButton::clicked, this, [this] { player_.ClearPart(), Refresh(); });
-  connect(slider_, &QSlider::valueChanged, this, &TimelinePanel::OnSlider);
-  connect(markList_, &QListWidget::itemClicked, this, &TimelinePanel::OnMark);
+  Connect(slower, faster, from, to, whole);
   auto* controls = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{play_, slower, speed_, faster, time_}) controls->addWidget(w);
   controls->addStretch();
@@ -149,6 +141,19 @@ void TimelinePanel::Build() {
   layout->addWidget(part_);
   layout->addWidget(markList_);
   markList_->setVisible(!marks_.empty());
+}
+
+void TimelinePanel::Connect(QToolButton* slower, QToolButton* faster, QToolButton* from, QToolButton* to,
+                            QToolButton* whole) {
+  connect(play_, &QToolButton::clicked, this, [this] { Press(TimelineKey::kPlayPause); });
+  connect(slider_, &TimelineSlider::PlayPausePressed, this, [this] { Press(TimelineKey::kPlayPause); });
+  connect(slower, &QToolButton::clicked, this, [this] { Press(TimelineKey::kSlower); });
+  connect(faster, &QToolButton::clicked, this, [this] { Press(TimelineKey::kFaster); });
+  connect(from, &QToolButton::clicked, this, [this] { player_.SetFrom(), Refresh(); });
+  connect(to, &QToolButton::clicked, this, [this] { player_.SetTo(), Refresh(); });
+  connect(whole, &QToolButton::clicked, this, [this] { player_.ClearPart(), Refresh(); });
+  connect(slider_, &QSlider::valueChanged, this, &TimelinePanel::OnSlider);
+  connect(markList_, &QListWidget::itemClicked, this, &TimelinePanel::OnMark);
 }
 
 bool TimelinePanel::Press(TimelineKey key) {

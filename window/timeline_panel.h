@@ -65,6 +65,7 @@ class TimelinePanel : public QWidget {
 
  private:
   void Build();
+  void Connect(QToolButton* slower, QToolButton* faster, QToolButton* from, QToolButton* to, QToolButton* whole);
   QToolButton* Button(const char* name, const char* text, const char* tooltip);
   void Refresh();
   void OnTick();

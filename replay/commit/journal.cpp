@@ -68,6 +68,33 @@ std::error_code WriteJournal(FileSystem& files, const std::filesystem::path& fol
   return files.FlushFolder(folder);
 }
 
+namespace {
+
+// Puts back the output `entry` of a stopped commit into `report`.
+void PutBackOne(FileSystem& files, const std::filesystem::path& folder, const JournalEntry& entry, PutBackReport& report) {
+  // An output whose new file still has its run's name never took its own, and still holds its
+  // older file: the second name of that one is no longer needed.
+  if (std::filesystem::exists(files.Status(folder / entry.temporary))) {
+    if (!entry.backup.empty()) files.Remove(folder / entry.backup);
+    return;
+  }
+  const std::filesystem::path output = folder / entry.output;
+  std::error_code ec;
+  if (!entry.backup.empty()) {
+    ec = files.Rename(folder / entry.backup, output);
+    if (ec) report.unrestored.push_back(PathToUtf8(output) + " (its older file " + PathToUtf8(entry.backup) + ": " + ec.message() + ")");
+  } else if (SizeOf(files, output) == entry.size) {
+    // A file of another size was given the name since: it is not that run's to take away.
+    ec = files.Remove(output);
+    if (ec) report.unrestored.push_back(PathToUtf8(output) + " (new: " + ec.message() + ")");
+  } else {
+    return;
+  }
+  if (!ec) report.restored.push_back(PathToUtf8(output));
+}
+
+}  // namespace
+
 PutBackReport PutBackCommit(FileSystem& files, const std::filesystem::path& folder, const RunId& stopped) {
   PutBackReport report;
   const std::filesystem::path journal = JournalPath(folder, stopped);
@@ -79,39 +106,13 @@ PutBackReport PutBackCommit(FileSystem& files, const std::filesystem::path& fold
     in->read(text.data(), kJournalLimit);
     text.resize(static_cast<std::size_t>(in->gcount()));
   }
-  const std::optional<std::vector<JournalEntry>> entries = ParseJournal(text);
-  if (!entries) {
-    // Cut short, it was never on the disk whole: no output of that run took its name.
-    if (const std::error_code ec = files.Remove(journal)) report.unrestored.push_back(PathToUtf8(journal) + " (" + ec.message() + ")");
-    return report;
-  }
-  for (auto entry = entries->rbegin(); entry != entries->rend(); ++entry) {
-    // An output whose new file still has its run's name never took its own, and still holds
-    // its older file: the second name of that one is no longer needed.
-    if (std::filesystem::exists(files.Status(folder / entry->temporary))) {
-      if (!entry->backup.empty()) files.Remove(folder / entry->backup);
-      continue;
-    }
-    const std::filesystem::path output = folder / entry->output;
-    const std::string shown = PathToUtf8(output);
-    if (!entry->backup.empty()) {
-      if (const std::error_code ec = files.Rename(folder / entry->backup, output)) {
-        report.unrestored.push_back(shown + " (its older file " + PathToUtf8(entry->backup) + ": " + ec.message() + ")");
-      } else {
-        report.restored.push_back(shown);
-      }
-    } else if (SizeOf(files, output) == entry->size) {
-      // A file of another size was given the name since: it is not that run's to take away.
-      if (const std::error_code ec = files.Remove(output)) {
-        report.unrestored.push_back(shown + " (new: " + ec.message() + ")");
-      } else {
-        report.restored.push_back(shown);
-      }
-    }
+  // Cut short, it was never on the disk whole: no output of that run took its name.
+  if (const std::optional<std::vector<JournalEntry>> entries = ParseJournal(text)) {
+    for (auto entry = entries->rbegin(); entry != entries->rend(); ++entry) PutBackOne(files, folder, *entry, report);
+    files.FlushFolder(folder);
   }
   // Read once: what could not be put back is named now, and its older file left under its run
   // file's name, which the cleanup names too.
-  files.FlushFolder(folder);
   if (const std::error_code ec = files.Remove(journal)) report.unrestored.push_back(PathToUtf8(journal) + " (" + ec.message() + ")");
   return report;
 }

@@ -86,6 +86,30 @@ void PutBackGone(FileSystem& files, const std::filesystem::path& folder, const s
   }
 }
 
+// Removes the run file `file` of another run where that run is proven gone and it holds
+// nothing the player may need; else adds it to `left`, named for what it is, unless a live
+// run is at work on it.
+void CleanOne(FileSystem& files, const std::filesystem::path& file, bool regular, const RunFileName& run,
+              const std::optional<RunId>& stopped, const std::set<std::string>& finished, std::vector<std::string>& left,
+              const std::function<void(const std::string&)>& tell) {
+  if (!regular) {
+    left.push_back(PathToUtf8(file) + " (not a file: only what a run writes is removed)");
+    return;
+  }
+  std::unique_ptr<Hold> claim;  // held while removed
+  std::error_code ec;
+  const Proof proof = Judge(files, file, run.run, stopped, claim, ec);
+  if (proof == Proof::kLive) return;
+  const bool needed = run.kind == "journal" ||
+                      (run.kind == "old" && finished.count(run.run.run) == 0 && !Redundant(files, file, run));
+  if (proof == Proof::kUnknown || needed) {
+    if (ec != std::errc::no_such_file_or_directory) left.push_back(PathToUtf8(file) + " (" + WhatItIs(file, run) + ")");
+    return;
+  }
+  const bool stoppedHere = stopped && SameRun(*stopped, run.run);
+  if (!files.Remove(file)) tell("removed " + PathToUtf8(file) + ", left by " + (stoppedHere ? "a run that was stopped" : "an earlier run"));
+}
+
 std::error_code Listed(FileSystem& files, const std::filesystem::path& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
   return files.List(folder, entries);
@@ -112,24 +136,7 @@ std::error_code CleanLeftovers(FileSystem& files, const std::filesystem::path& f
   std::vector<std::string> left;
   for (const FolderEntry& entry : entries) {
     const std::optional<RunFileName> run = ParseRunFile(PathToUtf8(entry.name));
-    if (!run || SameRun(run->run, own)) continue;
-    const std::filesystem::path file = folder / entry.name;
-    if (!entry.regular) {
-      left.push_back(PathToUtf8(file) + " (not a file: only what a run writes is removed)");
-      continue;
-    }
-    std::unique_ptr<Hold> claim;  // held while removed
-    std::error_code ec;
-    const Proof proof = Judge(files, file, run->run, stopped, claim, ec);
-    if (proof == Proof::kLive) continue;
-    const bool stoppedHere = stopped && SameRun(*stopped, run->run);
-    const bool needed = run->kind == "journal" ||
-                        (run->kind == "old" && finished.count(run->run.run) == 0 && !Redundant(files, file, *run));
-    if (proof == Proof::kUnknown || needed) {
-      if (ec != std::errc::no_such_file_or_directory) left.push_back(PathToUtf8(file) + " (" + WhatItIs(file, *run) + ")");
-      continue;
-    }
-    if (!files.Remove(file)) tell("removed " + PathToUtf8(file) + ", left by " + (stoppedHere ? "a run that was stopped" : "an earlier run"));
+    if (run && !SameRun(run->run, own)) CleanOne(files, folder / entry.name, entry.regular, *run, stopped, finished, left, tell);
   }
   if (!left.empty()) {
     tell("left " + Joined(left) + ": another run may still need them; remove them yourself once no Vehisect runs there");

@@ -202,6 +202,14 @@ std::optional<bool> RecordOrEndAt(std::string_view in, std::size_t pos, bool inp
   return rest.substr(0, kLine.size()) == kLine;
 }
 
+// Keeps the value line `value` of field `i` where the fields a listing reads are.
+void Keep(RecordFields& f, std::size_t i, std::string_view value) {
+  static constexpr std::array<std::string_view RecordFields::*, kLabelLines.size()> kKept = {
+      &RecordFields::position, &RecordFields::velocity, &RecordFields::angles, nullptr, &RecordFields::number,
+      nullptr, nullptr, nullptr, &RecordFields::damage};
+  if (kKept[i] != nullptr) f.*kKept[i] = value;
+}
+
 // Reads the plain record that starts at `pos` of `in`, with `crs` at `pos`, into `record`;
 // false for anything else, which the line-by-line path then reads and judges.
 bool ScanPlainRecord(std::string_view in, bool inputEnds, CrFinder& crs, std::size_t pos, int vehicleCount,
@@ -227,12 +235,7 @@ bool ScanPlainRecord(std::string_view in, bool inputEnds, CrFinder& crs, std::si
   std::size_t fields = kSharedFields;
   for (std::size_t i = 0; i < fields; ++i) {
     if (!label(kLabelLines[i]) || !next()) return false;
-    const std::string_view value = line.substr(0, line.size() - 2);
-    if (i == kPositionField) f.position = value;
-    if (i == kVelocityField) f.velocity = value;
-    if (i == kAnglesField) f.angles = value;
-    if (i == kDamageField) f.damage = value;
-    if (i == kNumberField) f.number = value;
+    Keep(f, i, line.substr(0, line.size() - 2));
     if (i != kNumberField || kind == KindClass::kShared) continue;
     if (kind == KindClass::kEither) {
       const std::optional<bool> ends = RecordOrEndAt(in, pos, inputEnds);
@@ -246,8 +249,7 @@ bool ScanPlainRecord(std::string_view in, bool inputEnds, CrFinder& crs, std::si
     fields = kLabelLines.size();
   }
   if (!f.shared) f.number = {};
-  record.end = pos;
-  record.lines = 2 + 2 * fields;
+  record.end = pos, record.lines = 2 + 2 * fields;
   return true;
 }
 

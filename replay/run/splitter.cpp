@@ -83,6 +83,19 @@ void CopyRecords(LineReader& reader, const ReplayHeader& header, const SplitOpti
   out.background.Wait();
 }
 
+// The vehicles of `header` that `options` choose; `names` the outputs' names, a part's where the
+// options ask for one.
+std::vector<std::size_t> Choose(const ReplayHeader& header, const SplitOptions& options, const std::string& replayName,
+                                std::vector<std::string>& names) {
+  names = OutputNames(header, replayName);
+  const std::vector<std::size_t> chosen = options.chosen ? CheckedIndices(header, *options.chosen, replayName)
+                                                         : SelectVehicles(NamesOf(header, names), options.vehicles, replayName);
+  if (options.part) {
+    for (std::string& name : names) name = PartOutputName(name, *options.part);
+  }
+  return chosen;
+}
+
 // Splits `replay`, read from the file `replayPath` where there is one, and named
 // `replayName` in errors.
 SplitResult SplitStream(std::istream& replay, const std::filesystem::path& replayPath, const std::string& replayName,
@@ -95,12 +108,8 @@ SplitResult SplitStream(std::istream& replay, const std::filesystem::path& repla
   if (header.vehicleCount == 1 && !options.asListed) return {true, {}, {}, {}};
   if (header.vehicleCount == 1) ReadRestOfHeader(reader, header);
 
-  std::vector<std::string> names = OutputNames(header, replayName);
-  const std::vector<std::size_t> chosen =
-      options.chosen ? CheckedIndices(header, *options.chosen, replayName) : SelectVehicles(NamesOf(header, names), options.vehicles, replayName);
-  if (options.part) {
-    for (std::string& name : names) name = PartOutputName(name, *options.part);
-  }
+  std::vector<std::string> names;
+  const std::vector<std::size_t> chosen = Choose(header, options, replayName, names);
   SplitResult result;
   std::vector<std::filesystem::path> paths;
   for (const std::size_t k : chosen) paths.push_back(store.PathOf(names[k]));
