@@ -62,7 +62,8 @@ class FlowDialogs {
   virtual std::optional<std::filesystem::path> ChooseFolder(const std::filesystem::path& replay,
                                                             const std::filesystem::path& folder) = 0;
   /// Shows the modal "Choose vehicles" dialog, titled "Vehisect", of `choice`, every row ticked:
-  /// the rows ticked when "Split" is pressed, from 0; none for "Cancel", Escape or the close box.
+  /// the rows ticked when "Split" is pressed, from 0, and the part set on its timeline; none for
+  /// "Cancel", Escape (with no part set) or the close box.
   virtual std::optional<VehicleSelection> ChooseVehicles(const VehicleChoice& choice) = 0;
 };
 
