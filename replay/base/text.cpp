@@ -46,4 +46,10 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
+std::string CommaList(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text.append(text.empty() ? "" : ", ").append(item);
+  return text;
+}
+
 }  // namespace vehisect

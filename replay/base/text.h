@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vehisect {
 
@@ -18,5 +19,8 @@ inline std::string_view TrimSpaces(std::string_view text) { return Trim(text, " 
 
 /// `text` with the ASCII letters a to z upper-cased; every other byte stays.
 std::string UpperAscii(std::string_view text);
+
+/// `items` in turn, ", " between them: a list in a message.
+std::string CommaList(const std::vector<std::string>& items);
 
 }  // namespace vehisect

@@ -62,8 +62,8 @@ class FolderLock {
   std::optional<RunId> stopped_;
   std::filesystem::path blocker_;  // a pin that kept this run from taking a stale lock over
   std::unique_ptr<Hold> held_;
-  bool direct_ = false;
-  bool ownLeft_ = false;  // its own name could not be removed once the lock's held it  // the file system gives no name only where none is
+  bool direct_ = false;   // the file system gives no name only where none is
+  bool ownLeft_ = false;  // its own name could not be removed once the lock's held it
 };
 
 }  // namespace vehisect

@@ -8,18 +8,13 @@
 
 #include "replay/base/paths.h"
 #include "replay/base/process.h"
+#include "replay/base/text.h"
 #include "replay/commit/journal.h"
 
 namespace vehisect {
 namespace {
 
 bool SameRun(const RunId& a, const RunId& b) { return a.process == b.process && a.run == b.run; }
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text.append(text.empty() ? "" : ", ").append(item);
-  return text;
-}
 
 // The output name a run file was made for.
 std::string OutputOf(const std::filesystem::path& file, const RunFileName& run) {
@@ -51,8 +46,8 @@ void PutBack(FileSystem& files, const std::filesystem::path& folder, const RunId
              const std::function<void(const std::string&)>& tell) {
   const PutBackReport report = PutBackCommit(files, folder, gone);
   const char* why = " as they were before a run that was stopped in its commit";
-  if (!report.restored.empty()) tell("put back " + Joined(report.restored) + why);
-  if (!report.unrestored.empty()) tell("could not put back " + Joined(report.unrestored) + why);
+  if (!report.restored.empty()) tell("put back " + CommaList(report.restored) + why);
+  if (!report.unrestored.empty()) tell("could not put back " + CommaList(report.unrestored) + why);
 }
 
 enum class Proof { kGone, kLive, kUnknown };
@@ -139,7 +134,7 @@ std::error_code CleanLeftovers(FileSystem& files, const std::filesystem::path& f
     if (run && !SameRun(run->run, own)) CleanOne(files, folder / entry.name, entry.regular, *run, stopped, finished, left, tell);
   }
   if (!left.empty()) {
-    tell("left " + Joined(left) + ": another run may still need them; remove them yourself once no Vehisect runs there");
+    tell("left " + CommaList(left) + ": another run may still need them; remove them yourself once no Vehisect runs there");
   }
   return {};
 }

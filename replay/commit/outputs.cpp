@@ -11,6 +11,7 @@
 #include "replay/base/error.h"
 #include "replay/base/paths.h"
 #include "replay/base/process.h"
+#include "replay/base/text.h"
 #include "replay/commit/folder_lock.h"
 #include "replay/commit/journal.h"
 #include "replay/commit/leftovers.h"
@@ -20,6 +21,13 @@ namespace {
 
 std::string Failure(const std::error_code& ec) {
   return HeldOpen(ec) ? "it open in another program; close it and try again" : ec.message();
+}
+
+// The paths of the outputs `placed`, as a message lists them.
+std::string PathsOf(const std::vector<PlacedOutput>& placed) {
+  std::vector<std::string> paths;
+  for (const PlacedOutput& output : placed) paths.push_back(PathToUtf8(output.path));
+  return CommaList(paths);
 }
 
 [[noreturn]] void CannotList(const std::filesystem::path& folder, const std::error_code& ec) {
@@ -151,10 +159,8 @@ std::vector<PlacedOutput> FileOutputStore::SettleAndPlace(FolderLock& lock, cons
   if (!lock.Kept()) {
     // Another run judged the lock stale and took it while this one put its outputs in place:
     // either run's bytes may stand under these names now.
-    std::string names;
-    for (const PlacedOutput& output : placed) names.append(names.empty() ? "" : ", ").append(PathToUtf8(output.path));
     throw ReplayError(PathToUtf8(lock.path()), 0, "the folder's lock to stay this run's through its commit",
-                      "it taken by another run meanwhile; " + names + " may hold that run's outputs",
+                      "it taken by another run meanwhile; " + PathsOf(placed) + " may hold that run's outputs",
                       ReplayError::Kind::kNotRestored);
   }
   if (const std::error_code ec = lock.Release()) {
@@ -217,20 +223,19 @@ void FileOutputStore::WriteJournalOfCommit() {
 
 std::vector<PlacedOutput> FileOutputStore::FinishCommit() {
   std::vector<PlacedOutput> placed;
-  std::string older;
+  std::vector<std::string> backups;
   for (const auto& output : outputs_) {
     placed.push_back({output->name, output->final});
-    if (!output->backup.empty()) older.append(older.empty() ? "" : ", ").append(PathToUtf8(output->backup.filename()));
+    if (!output->backup.empty()) backups.push_back(PathToUtf8(output->backup.filename()));
   }
+  const std::string older = CommaList(backups);
   // "Finished" means on the disk. Until the names are, the older files stay, and a power loss
   // finds every output whole, old or new.
   const std::filesystem::path journal = JournalPath(folder_, run_), done = JournalPath(folder_, run_, true);
   if (const std::error_code ec = files_.FlushFolder(folder_)) {
     files_.Remove(journal);  // this run names what it leaves itself
-    std::string names;
-    for (const PlacedOutput& output : placed) names.append(names.empty() ? "" : ", ").append(PathToUtf8(output.path));
     throw ReplayError(PathToUtf8(FolderOf(folder_)), 0, "to write the folder to the disk",
-                      ec.message() + "; the outputs are in place (" + names + ") but may not survive a power loss" +
+                      ec.message() + "; the outputs are in place (" + PathsOf(placed) + ") but may not survive a power loss" +
                           (older.empty() ? "" : "; their older files are kept as " + older + ": remove them once the outputs are safe"),
                       ReplayError::Kind::kNotRestored);
   }

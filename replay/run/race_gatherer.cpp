@@ -108,8 +108,8 @@ RaceGatherer::~RaceGatherer() = default;
 void RaceGatherer::Take(const RecordFields& record) {
   if (!start_) start_ = RecordSeconds(record.time);  // the timeline's 0:00.0, and a part's
   if (part_ && !part_->Holds(record.time)) return;
-  // Only the first and the last time count, and a time between only where a long step asks
-  // whether it could be driven: the others are kept as text, not read.
+  // The race's times are kept as text, as the records hold them: the first and the last
+  // make its length, and a vehicle's last two tell whether a long step could be driven.
   if (!first_) first_ = std::string(record.time);
   last_.assign(record.time);
   if (record.shared) {
@@ -188,21 +188,7 @@ void RaceGatherer::TakeObject(const RecordFields& record) {
 }
 
 void RaceGatherer::Add(Vehicle& v, GroundPoint point) {
-  std::vector<GroundPoint>& path = races_[static_cast<std::size_t>(&v - state_.data())].path;
-  if (v.taken++ % v.stride == 0 || point.starts) path.push_back(point);
-  if (path.size() < kMaxPathPoints) return;
-  // Full: every second point goes, and from now on a point of twice as many records is kept.
-  // A stretch that began at a point gone begins at the next one kept.
-  std::size_t kept = 0;
-  bool starts = false;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    starts = starts || path[i].starts;
-    if (i % 2 != 0) continue;
-    path[kept] = path[i];
-    path[kept++].starts = std::exchange(starts, false);
-  }
-  path.resize(kept);
-  v.stride *= 2;
+  KeepThinned(races_[static_cast<std::size_t>(&v - state_.data())].path, point, v.taken, v.stride, kMaxPathPoints);
 }
 
 void RaceGatherer::Finish(ReplayListing& listing) {

@@ -94,17 +94,6 @@ namespace {
 // Two marks of a kind this close are one happening (a crash slows a truck over two frames).
 constexpr double kOneHappening = 1.0;
 
-// Keeps every second element of a full list, and a sample that starts a stretch, so that the
-// list covers the race at half the rate from then on.
-template <typename T>
-void Halve(std::vector<T>& list) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i % 2 == 0) list[kept++] = list[i];
-  }
-  list.resize(kept);
-}
-
 void Mark(std::vector<RaceMark>& marks, RaceMark mark) {
   for (auto m = marks.rbegin(); m != marks.rend() && mark.seconds - m->seconds < kOneHappening; ++m) {
     if (m->kind == mark.kind && mark.object == m->object) return;
@@ -126,29 +115,12 @@ void TimelineBuilder::AddSample(std::size_t vehicle, Sample sample, bool reset) 
     if (sudden || sample.damage != last.damage) Mark(line.marks, {sample.seconds, "collision"});
   }
   state.last = sample;
-  if (state.taken++ % state.stride != 0 && !sample.starts) return;
-  line.samples.push_back(sample);
-  if (line.samples.size() < kMaxSamples) return;
-  // Full: every second sample goes, and from now on one of twice as many records is kept.
-  bool starts = false;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < line.samples.size(); ++i) {
-    starts = starts || line.samples[i].starts;
-    if (i % 2 != 0) continue;
-    line.samples[kept] = line.samples[i];
-    line.samples[kept++].starts = std::exchange(starts, false);
-  }
-  line.samples.resize(kept);
-  state.stride *= 2;
+  KeepThinned(line.samples, sample, state.taken, state.stride, kMaxSamples);
 }
 
 void TimelineBuilder::AddObject(ObjectPlace place, bool crushed) {
   if (crushed && crushed_.insert(place.object).second) Mark(timeline_.marks, {place.seconds, "crushed", place.object});
-  if (objectsTaken_++ % objectStride_ != 0) return;
-  timeline_.objects.push_back(place);
-  if (timeline_.objects.size() < kMaxSamples) return;
-  Halve(timeline_.objects);
-  objectStride_ *= 2;
+  KeepThinned(timeline_.objects, place, objectsTaken_, objectStride_, kMaxSamples);
 }
 
 Timeline TimelineBuilder::Finish(double seconds) {

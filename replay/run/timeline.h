@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vehisect {
@@ -108,6 +109,30 @@ std::optional<Sample> SampleAt(const VehicleTimeline& vehicle, double seconds);
 
 /// Where each object that moved was at `seconds`: its latest place at or before it.
 std::vector<ObjectPlace> ObjectsAt(const Timeline& timeline, double seconds);
+
+/// Keeps `point`, the next of a list thinned by time, in `list`: one of every `stride` taken
+/// (`taken` counts them), and every one that starts a stretch, where `T` has `starts`. A list
+/// grown to `most` keeps every second element, and twice the stride from then on; a stretch
+/// that began at an element gone begins at the next one kept.
+template <typename T>
+void KeepThinned(std::vector<T>& list, const T& point, std::size_t& taken, std::size_t& stride, std::size_t most) {
+  constexpr bool kStretches = requires { point.starts; };
+  bool starts = false;
+  if constexpr (kStretches) starts = point.starts;
+  if (taken++ % stride != 0 && !starts) return;
+  list.push_back(point);
+  if (list.size() < most) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if constexpr (kStretches) starts = starts || list[i].starts;
+    if (i % 2 != 0) continue;
+    list[kept] = list[i];
+    if constexpr (kStretches) list[kept].starts = std::exchange(starts, false);
+    ++kept;
+  }
+  list.resize(kept);
+  stride *= 2;
+}
 
 /// Gathers a timeline from a race's records, in their order, in bounded memory.
 class TimelineBuilder {
