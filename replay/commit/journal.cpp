@@ -63,9 +63,10 @@ std::error_code WriteJournal(FileSystem& files, const std::filesystem::path& fol
   const std::filesystem::path journal = JournalPath(folder, run);
   std::error_code ec;
   if (!files.CreateNew(journal, JournalText(entries), ec)) return ec;
-  if ((ec = files.Flush(journal))) return ec;
   // The outputs' new files and the journal have their names on the disk before any rename does.
-  return files.FlushFolder(folder);
+  if (!(ec = files.Flush(journal)) && !(ec = files.FlushFolder(folder))) return {};
+  files.Remove(journal);  // never left half made, for the next run to read
+  return ec;
 }
 
 namespace {

@@ -32,7 +32,8 @@ std::string JournalText(const std::vector<JournalEntry>& entries);
 std::optional<std::vector<JournalEntry>> ParseJournal(const std::string& text);
 
 /// Writes the journal of `run` listing `entries`, each with its new file's size, whole and
-/// with its name on the disk before any output takes its name; the error where it could not.
+/// with its name on the disk before any output takes its name; the error where it could not,
+/// and then no journal is left.
 std::error_code WriteJournal(FileSystem& files, const std::filesystem::path& folder, const RunId& run,
                              std::vector<JournalEntry> entries);
 

@@ -205,9 +205,7 @@ std::vector<PlacedOutput> FileOutputStore::PlaceAll() {
   return FinishCommit();
 }
 
-std::filesystem::path FileOutputStore::BackupOf(const Output& output) const {
-  return RunFilePath(folder_, output.name, {run_, output.k, "old"});
-}
+std::filesystem::path FileOutputStore::BackupOf(const Output& o) const { return RunFilePath(folder_, o.name, {run_, o.k, "old"}); }
 
 void FileOutputStore::WriteJournalOfCommit() {
   std::vector<JournalEntry> entries;
@@ -215,10 +213,8 @@ void FileOutputStore::WriteJournalOfCommit() {
     entries.push_back({0, output->final.filename(), output->temporary.filename(),
                        Exists(output->final) ? BackupOf(*output).filename() : std::filesystem::path()});
   }
-  if (const std::error_code ec = WriteJournal(files_, folder_, run_, entries)) {
-    files_.Remove(JournalPath(folder_, run_));
-    throw ReplayError(PathToUtf8(FolderOf(folder_)), 0, "to write the commit's journal to the disk", ec.message());
-  }
+  const std::error_code ec = WriteJournal(files_, folder_, run_, entries);
+  if (ec) throw ReplayError(PathToUtf8(FolderOf(folder_)), 0, "to write the commit's journal to the disk", ec.message());
 }
 
 std::vector<PlacedOutput> FileOutputStore::FinishCommit() {
@@ -363,19 +359,18 @@ bool FileOutputStore::MoveAside(const std::filesystem::path& from, const std::fi
 }
 
 std::string FileOutputStore::PutBack() noexcept {
-  std::string unrestored;
-  const auto add = [&unrestored](const std::string& what) { unrestored.append(unrestored.empty() ? "" : ", ").append(what); };
+  std::vector<std::string> unrestored;
   for (auto o = outputs_.rbegin(); o != outputs_.rend(); ++o) {
     Output& output = **o;
     if (output.in && output.backup.empty()) {
-      if (const std::error_code removed = files_.Remove(output.final)) add(PathToUtf8(output.final) + " (new)");
+      if (const std::error_code removed = files_.Remove(output.final)) unrestored.push_back(PathToUtf8(output.final) + " (new)");
     } else if (output.in) {
       if (const std::error_code back = files_.Rename(output.backup, output.final)) {
         // Out of the cleanup's way: the next run must not take these bytes for a leftover.
         const std::filesystem::path kept = RunFilePath(folder_, output.name, {run_, output.k, "kept"});
         const bool moved = MoveAside(output.backup, kept);
-        add(PathToUtf8(output.final) + " (new; its older file is " +
-            PathToUtf8((moved ? kept : output.backup).filename()) + ")");
+        unrestored.push_back(PathToUtf8(output.final) + " (new; its older file is " +
+                             PathToUtf8((moved ? kept : output.backup).filename()) + ")");
       }
     } else if (!output.backup.empty()) {
       files_.Remove(output.backup);
@@ -385,7 +380,7 @@ std::string FileOutputStore::PutBack() noexcept {
     output.backup.clear();
     output.in = false;
   }
-  return unrestored;
+  return CommaList(unrestored);
 }
 
 void FileOutputStore::Discard() noexcept {
