@@ -421,9 +421,10 @@ TEST_F(MainWindowTest, DrawsTheRaceInADialogThatFitsTheScreen) {
   EXPECT_EQ(folder.Names(), Names{"race.rpl"});
 }
 
-// The timeline, played from the keyboard alone: the end and the start, the speeds, Space to
-// play and pause by the clock, a frame on, a mark chosen with Return, a part set from and to
-// there; Escape clears the part before it closes anything, and Split writes the part set.
+// The timeline, played as a player plays it: the end and the start, the speeds, Space to play
+// and pause by the clock, a frame on and back, a mark chosen with Return or clicked, Play and
+// Pause clicked, a part set from and to there; Escape and Whole race clear the part, Escape
+// before it closes anything, and Split writes the part set.
 TEST_F(MainWindowTest, PlaysTheRaceAndSplitsThePartSet) {
   replay.vehicles = {{"buggy.trk", "Ann"}, {"van.trk", "Bo"}};
   replay.records.clear();
@@ -464,10 +465,19 @@ TEST_F(MainWindowTest, PlaysTheRaceAndSplitsThePartSet) {
     marks->setCurrentRow(0);
     QTest::keyClick(marks, Qt::Key_Return);
     EXPECT_EQ(slider->value(), 10000);
+    QTest::keyClick(marks, Qt::Key_Comma);  // a frame back, wherever the focus is
+    EXPECT_EQ(slider->value(), 9750);
+    auto* play = dialog->findChild<QToolButton*>("Play");
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTest::qWait(100);
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_GT(slider->value(), 9750);
+    QTest::mouseClick(marks->viewport(), Qt::LeftButton, {}, marks->visualItemRect(marks->item(0)).center());
+    EXPECT_EQ(slider->value(), 10000);
     EXPECT_EQ(rows->topLevelItem(1)->text(9).toStdString(), "7 mph, gear 0");
-    dialog->findChild<QToolButton*>("FromHere")->click();
+    QTest::mouseClick(dialog->findChild<QToolButton*>("FromHere"), Qt::LeftButton);
     for (int i = 0; i < 8; ++i) QTest::keyClick(slider, Qt::Key_Period);
-    dialog->findChild<QToolButton*>("ToHere")->click();
+    QTest::mouseClick(dialog->findChild<QToolButton*>("ToHere"), Qt::LeftButton);
     EXPECT_EQ(label("Part"), "Part: 0:10.0 to 0:12.0");
     std::filesystem::create_directories("screenshots");
     dialog->grab().save("screenshots/timeline.png");
@@ -475,7 +485,10 @@ TEST_F(MainWindowTest, PlaysTheRaceAndSplitsThePartSet) {
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(label("Part"), "Whole race");
-    dialog->findChild<QToolButton*>("FromHere")->click();
+    QTest::mouseClick(dialog->findChild<QToolButton*>("FromHere"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QToolButton*>("WholeRace"), Qt::LeftButton);
+    EXPECT_EQ(label("Part"), "Whole race");
+    QTest::mouseClick(dialog->findChild<QToolButton*>("FromHere"), Qt::LeftButton);
     QTest::keyClick(dialog, Qt::Key_Return);
   };
   Open({folder.Write("race.rpl", replay.Build())});
