@@ -104,32 +104,38 @@ TEST(RaceTest, TellsAResetByTheTimeBetweenRecords) {
 }
 
 // Every record reaches the taker once and in order, however slowly it takes them, one batch at
-// a time; what it raises comes out of Finish.
+// a time or, on a single core, at once; what it raises comes out of Finish.
 TEST(BackgroundTakerTest, HandsEveryRecordInOrderAndRaisesWhatItsTakerRaised) {
-  std::vector<std::string> times;
-  {
-    BackgroundTaker taker([&](const RecordFields& record) {
-      if (times.size() % 1000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      times.push_back(std::string(record.time) + "|" + std::string(record.position) + "|" + std::string(record.velocity) +
-                      "|" + std::string(record.angles) + "|" + std::string(record.number) + "|" +
-                      std::string(record.damage) + (record.crushable ? "|crushable" : ""));
-    });
-    for (int i = 0; i < 20000; ++i) {
-      const std::string time = std::to_string(i);
-      taker.Take({true, 0, time, "1,2,3", "4,5,6", i % 2 == 0, "0,0,1", "7", i % 2 == 0 ? "" : "3,2"});
+  for (const unsigned cores : {2u, 1u}) {
+    std::vector<std::string> times;
+    {
+      BackgroundTaker taker([&](const RecordFields& record) {
+        if (times.size() % 1000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        times.push_back(std::string(record.time) + "|" + std::string(record.position) + "|" +
+                        std::string(record.velocity) + "|" + std::string(record.angles) + "|" +
+                        std::string(record.number) + "|" + std::string(record.damage) +
+                        (record.crushable ? "|crushable" : ""));
+      }, cores);
+      for (int i = 0; i < 20000; ++i) {
+        const std::string time = std::to_string(i);
+        taker.Take({true, 0, time, "1,2,3", "4,5,6", i % 2 == 0, "0,0,1", "7", i % 2 == 0 ? "" : "3,2"});
+      }
+      taker.Finish();
     }
-    taker.Finish();
+    ASSERT_EQ(times.size(), 20000u);
+    for (int i = 0; i < 20000; ++i) {
+      ASSERT_EQ(times[static_cast<std::size_t>(i)], std::to_string(i) + "|1,2,3|4,5,6|0,0,1|7|" +
+                                                        (i % 2 == 0 ? "|crushable" : "3,2"));
+    }
+    int taken = 0;
+    BackgroundTaker failing([&taken](const RecordFields& record) {
+      if (record.time == "5000") throw ReplayError("race.rpl", 0, "a time", "5000");
+      ++taken;
+    }, cores);
+    for (int i = 0; i < 10000; ++i) failing.Take({false, 0, std::to_string(i), "1,2,3", "4,5,6", false, {}, {}, {}});
+    EXPECT_THROW(failing.Finish(), ReplayError) << cores;
+    EXPECT_EQ(taken, 5000) << cores;
   }
-  ASSERT_EQ(times.size(), 20000u);
-  for (int i = 0; i < 20000; ++i) {
-    ASSERT_EQ(times[static_cast<std::size_t>(i)], std::to_string(i) + "|1,2,3|4,5,6|0,0,1|7|" +
-                                                      (i % 2 == 0 ? "|crushable" : "3,2"));
-  }
-  BackgroundTaker failing([](const RecordFields& record) {
-    if (record.time == "5000") throw ReplayError("race.rpl", 0, "a time", "5000");
-  });
-  for (int i = 0; i < 10000; ++i) failing.Take({false, 0, std::to_string(i), "1,2,3", "4,5,6", false, {}, {}, {}});
-  EXPECT_THROW(failing.Finish(), ReplayError);
 }
 
 // The picture of the vehicles chosen draws their paths alone; a name taken meanwhile is never

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <random>
+#include <regex>
 #include <sstream>
 
 #include "replay/base/buffer.h"
@@ -128,6 +132,38 @@ TEST(NumberTest, ReadsPlainValueLinesInOnePass) {
   EXPECT_EQ(v[2], 7.0);
   for (const char* other : {"1,2", "1,2,", "1, 2,3", "1,2,3x", "1,,3", "1e2,2,3", "1234567890123456,2,3"}) {
     EXPECT_FALSE(ParsePlainMeasures(other, v, 3)) << other;
+  }
+}
+
+// Lines of numbers of every length, sign and point, among others, read in one pass as each
+// item alone is read, or refused where an item is no plain number.
+TEST(NumberTest, ReadsEveryShapeOfPlainLineAsItsItemsRead) {
+  std::mt19937 random(7);
+  const auto pick = [&](int most) { return static_cast<int>(random() % static_cast<unsigned>(most + 1)); };
+  const std::regex plain("-?[0-9]*\\.?[0-9]*");
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    for (int item = pick(3); item >= 0; --item) {
+      if (pick(8) == 0) line += "-";
+      for (int d = pick(9); d > 0; --d) line += static_cast<char>('0' + pick(9));
+      if (pick(3) != 0) line += ".";
+      for (int d = pick(9); d > 0; --d) line += static_cast<char>('0' + pick(9));
+      if (pick(30) == 0) line += "x,.- "[pick(4)];
+      if (item > 0) line += ",";
+    }
+    const std::size_t n = 1 + pick(2);
+    std::vector<std::string> items(1);
+    for (const char c : line) c == ',' ? void(items.emplace_back()) : items.back().push_back(c);
+    bool expected = items.size() >= n;
+    double want[3] = {}, got[3] = {};
+    for (std::size_t i = 0; expected && i < n; ++i) {
+      const std::string& item = items[i];
+      const auto digits = std::count_if(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
+      expected = std::regex_match(item, plain) && digits > 0 && digits <= 15;
+      if (expected) want[i] = *ParseMeasure(item);
+    }
+    ASSERT_EQ(ParsePlainMeasures(line, got, n), expected) << line << " " << n;
+    for (std::size_t i = 0; expected && i < n; ++i) EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want[i])) << line;
   }
 }
 

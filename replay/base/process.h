@@ -23,6 +23,9 @@ std::string BootId();
 /// ("pid:[4026531836]"), which a container has of its own; "" where the system has but one.
 std::string ProcessNamespace();
 
+/// How many processors this process may run on (its affinity, as `taskset` sets it); at least 1.
+unsigned UsableCores();
+
 /// When the process `process` of this computer started, in the system's own units; 0 when no
 /// such process runs.
 std::uint64_t ProcessStart(unsigned long process);

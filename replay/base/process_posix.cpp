@@ -2,8 +2,10 @@
 
 #include "replay/base/process.h"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,6 +14,12 @@ namespace vehisect {
 
 unsigned long ThisProcess() {
   return static_cast<unsigned long>(getpid());
+}
+
+unsigned UsableCores() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return static_cast<unsigned>(std::max(CPU_COUNT(&cores), 1));
 }
 
 std::string HostName() {

@@ -6,12 +6,20 @@
 #include <windows.h>
 #include <process.h>
 
+#include <bit>
+
 #include "replay/base/encoding.h"
 
 namespace vehisect {
 
 unsigned long ThisProcess() {
   return static_cast<unsigned long>(_getpid());
+}
+
+unsigned UsableCores() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
 }
 
 std::string HostName() {

@@ -5,8 +5,10 @@
 
 namespace vehisect {
 
-BackgroundTaker::BackgroundTaker(std::function<void(const RecordFields& record)> take)
-    : take_(std::move(take)), thread_([this] { Loop(); }) {}
+BackgroundTaker::BackgroundTaker(std::function<void(const RecordFields& record)> take, unsigned cores)
+    : take_(std::move(take)) {
+  if (cores > 1) thread_ = std::thread([this] { Loop(); });
+}
 
 BackgroundTaker::~BackgroundTaker() {
   if (!thread_.joinable()) return;
@@ -20,6 +22,10 @@ BackgroundTaker::~BackgroundTaker() {
 }
 
 void BackgroundTaker::Take(const RecordFields& record) {
+  if (!thread_.joinable()) {
+    TakeHere(record);
+    return;
+  }
   std::string& text = filling_.text;
   Entry& entry = filling_.entries.emplace_back(Entry{record.shared, record.crushable, record.vehicle, {}});
   std::size_t k = 0;
@@ -54,23 +60,30 @@ void BackgroundTaker::Loop() {
       full_ = false;
     }
     changed_.notify_all();
-    try {
-      if (!error_) {
-        const std::string_view text = working.text;
-        for (const Entry& e : working.entries) {
-          const auto field = [&](std::size_t k) { return text.substr(e.at[k], e.at[k + 1] - e.at[k]); };
-          take_({e.shared, e.vehicle, field(0), field(1), field(2), e.crushable, field(3), field(4), field(5)});
-        }
-      }
-    } catch (...) {
-      error_ = std::current_exception();  // kept for Finish; the batches still handed are dropped
+    const std::string_view text = working.text;
+    for (const Entry& e : working.entries) {
+      const auto field = [&](std::size_t k) { return text.substr(e.at[k], e.at[k + 1] - e.at[k]); };
+      TakeHere({e.shared, e.vehicle, field(0), field(1), field(2), e.crushable, field(3), field(4), field(5)});
     }
     working.entries.clear();
     working.text.clear();
   }
 }
 
+void BackgroundTaker::TakeHere(const RecordFields& record) {
+  if (error_) return;  // the records after a failure are dropped
+  try {
+    take_(record);
+  } catch (...) {
+    error_ = std::current_exception();  // kept for Finish
+  }
+}
+
 void BackgroundTaker::Finish() {
+  if (!thread_.joinable()) {
+    if (error_) std::rethrow_exception(error_);
+    return;
+  }
   if (!filling_.entries.empty()) Hand();
   {
     const std::lock_guard<std::mutex> lock(mutex_);

@@ -10,16 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include "replay/base/process.h"
 #include "replay/format/record.h"
 
 namespace vehisect {
 
 /// Hands records' fields to a function on a thread of its own, in order, so that what it does
 /// with them costs the reading thread little of its time: the fields are copied in batches.
+/// Where the process has a single core, the thread would only add the copying: the function
+/// is then called at once, on the caller's thread.
 class BackgroundTaker {
  public:
-  /// Calls `take` on its thread with each record given to Take.
-  explicit BackgroundTaker(std::function<void(const RecordFields& record)> take);
+  /// Calls `take` with each record given to Take: on its thread where there are `cores` above 1.
+  explicit BackgroundTaker(std::function<void(const RecordFields& record)> take, unsigned cores = UsableCores());
   /// Stops the thread, dropping the records it was not yet given.
   ~BackgroundTaker();
   /// Gives the thread the next record of the stream.
@@ -40,6 +43,7 @@ class BackgroundTaker {
   };
   void Hand();
   void Loop();
+  void TakeHere(const RecordFields& record);
 
   std::function<void(const RecordFields& record)> take_;
   Batch filling_;

@@ -57,10 +57,8 @@ std::optional<std::array<double, 2>> Ground(std::string_view line) {
 }  // namespace
 
 struct RaceGatherer::Vehicle {
-  std::optional<std::string> firstTime;  // as the records hold them
-  std::string times[2];                  // its last two, kept where they stand
-  int last = 0;                          // which of them is the last
-  const std::string& lastTime() const { return times[last]; }
+  bool begun = false;
+  std::optional<double> first, previous, latest;  // its records' times, in seconds
   bool positionsValid = true, velocitiesValid = true;
   GroundPoint at;  // where it was at its last record with a position
   bool placed = false;
@@ -68,25 +66,24 @@ struct RaceGatherer::Vehicle {
   bool breakNext = true;
   std::string damageLine, angles;  // as its last record holds them
   int damage = 0, gear = 0;
-  std::size_t taken = 0, stride = 1;  // a point of every `stride` records is kept
+  Thinning thinning;  // of its path
 };
 
-// The seconds from the time item `from` to `to`; nothing where either is not a number.
-std::optional<double> Between(const std::string& from, const std::string& to) {
-  const std::optional<double> a = RecordSeconds(from), b = RecordSeconds(to);
-  if (!a || !b) return std::nullopt;
-  return *b - *a;
+// The seconds from the time `from` to `to`; nothing where either is not a number.
+std::optional<double> Between(std::optional<double> from, std::optional<double> to) {
+  if (!from || !to) return std::nullopt;
+  return *to - *from;
 }
 
 // The seconds from `from` to `to` as a race's time: nothing where they are no duration.
-std::optional<double> Duration(const std::string& from, const std::string& to) {
+std::optional<double> Duration(std::optional<double> from, std::optional<double> to) {
   const std::optional<double> seconds = Between(from, to);
   if (!seconds || !(*seconds >= 0 && *seconds <= kLongestRaceSeconds)) return std::nullopt;
   return seconds;
 }
 
 // The seconds between two records, for a reset; 0 where a time is not a number or goes back.
-double StepSeconds(const std::string& from, const std::string& to) {
+double StepSeconds(std::optional<double> from, std::optional<double> to) {
   const std::optional<double> seconds = Between(from, to);
   return seconds && *seconds > 0 ? *seconds : 0;
 }
@@ -106,21 +103,20 @@ RaceGatherer::RaceGatherer(std::size_t vehicles, const std::vector<std::string>&
 RaceGatherer::~RaceGatherer() = default;
 
 void RaceGatherer::Take(const RecordFields& record) {
-  if (!start_) start_ = RecordSeconds(record.time);  // the timeline's 0:00.0, and a part's
-  if (part_ && !part_->Holds(record.time)) return;
-  // The race's times are kept as text, as the records hold them: the first and the last
-  // make its length, and a vehicle's last two tell whether a long step could be driven.
-  if (!first_) first_ = std::string(record.time);
-  last_.assign(record.time);
+  const std::optional<double> seconds = RecordSeconds(record.time);
+  if (!start_) start_ = seconds;  // the timeline's 0:00.0, and a part's
+  if (part_ && !part_->Holds(seconds)) return;
+  // The first time and the last make the race's length, and a vehicle's last two tell
+  // whether a long step could be driven.
+  if (!begun_) begun_ = true, first_ = seconds;
+  last_ = seconds;
   if (record.shared) {
-    TakeObject(record);
+    TakeObject(record, seconds);
     return;
   }
   Vehicle& v = state_[record.vehicle];
-  if (!v.firstTime) v.firstTime = std::string(record.time);
-  v.last ^= 1;
-  v.times[v.last].assign(record.time);
-  const std::string& previous = v.times[v.last ^ 1];
+  if (!v.begun) v.begun = true, v.first = seconds;
+  v.previous = std::exchange(v.latest, seconds);
   const std::optional<double> mph = TakeVelocity(v, record.velocity);
   const auto position = Ground(record.position);
   if (!position) {
@@ -134,14 +130,14 @@ void RaceGatherer::Take(const RecordFields& record) {
     const double dx = point.x - v.at.x, dz = point.z - v.at.z;
     const double step = std::sqrt(dx * dx + dz * dz);
     // A step longer than the fastest drive in the time between the records is a reset.
-    point.starts = reset = step > kFastestDriven * kFrameSeconds && step > kFastestDriven * StepSeconds(previous, v.lastTime());
+    point.starts = reset = step > kFastestDriven * kFrameSeconds && step > kFastestDriven * StepSeconds(v.previous, v.latest);
     if (!point.starts) v.distance += step;
   }
   v.breakNext = false;
   v.at = point;
   v.placed = true;
   Add(v, point);
-  TakeSample(record.vehicle, record, point, mph, reset);
+  TakeSample(record.vehicle, record, seconds, point, mph, reset);
 }
 
 std::optional<double> RaceGatherer::TakeVelocity(Vehicle& v, std::string_view line) {
@@ -156,9 +152,8 @@ std::optional<double> RaceGatherer::TakeVelocity(Vehicle& v, std::string_view li
   return speed * kMphPerFootPerSecond;
 }
 
-void RaceGatherer::TakeSample(std::size_t k, const RecordFields& record, const GroundPoint& point,
-                              std::optional<double> mph, bool reset) {
-  const std::optional<double> seconds = RecordSeconds(record.time);
+void RaceGatherer::TakeSample(std::size_t k, const RecordFields& record, std::optional<double> seconds,
+                              const GroundPoint& point, std::optional<double> mph, bool reset) {
   if (!seconds || !start_) return;  // a record without a time has no place on the timeline
   Vehicle& v = state_[k];
   Sample sample{static_cast<float>(*seconds - *start_), point.x, point.z, 0, 0, v.gear, v.damage, point.starts};
@@ -177,8 +172,7 @@ void RaceGatherer::TakeSample(std::size_t k, const RecordFields& record, const G
   timeline_.AddSample(k, sample, reset);
 }
 
-void RaceGatherer::TakeObject(const RecordFields& record) {
-  const std::optional<double> seconds = RecordSeconds(record.time);
+void RaceGatherer::TakeObject(const RecordFields& record, std::optional<double> seconds) {
   const auto position = Ground(record.position);
   const std::optional<double> number = ParseNumber(record.number);
   if (!seconds || !start_ || !position || !number || !(std::fabs(*number) < 1e9)) return;
@@ -188,16 +182,16 @@ void RaceGatherer::TakeObject(const RecordFields& record) {
 }
 
 void RaceGatherer::Add(Vehicle& v, GroundPoint point) {
-  KeepThinned(races_[static_cast<std::size_t>(&v - state_.data())].path, point, v.taken, v.stride, kMaxPathPoints);
+  KeepThinned(races_[static_cast<std::size_t>(&v - state_.data())].path, point, v.thinning, kMaxPathPoints);
 }
 
 void RaceGatherer::Finish(ReplayListing& listing) {
-  if (first_) map_.seconds = Duration(*first_, last_);
+  if (begun_) map_.seconds = Duration(first_, last_);
   for (std::size_t k = 0; k < state_.size(); ++k) {
     const Vehicle& v = state_[k];
     VehicleRace& race = races_[k];
-    if (!v.firstTime) continue;  // no record of its own
-    race.seconds = Duration(*v.firstTime, v.lastTime());
+    if (!v.begun) continue;  // no record of its own
+    race.seconds = Duration(v.first, v.latest);
     if (v.positionsValid) race.distanceFeet = v.distance;
     if (v.velocitiesValid) race.topSpeedMph = v.topSpeed * kMphPerFootPerSecond;
     // Its last point ends its path, whichever points thinning kept.

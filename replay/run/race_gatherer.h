@@ -30,9 +30,9 @@ class RaceGatherer {
  private:
   struct Vehicle;
   std::optional<double> TakeVelocity(Vehicle& v, std::string_view line);
-  void TakeSample(std::size_t k, const RecordFields& record, const GroundPoint& point, std::optional<double> mph,
-                  bool reset);
-  void TakeObject(const RecordFields& record);
+  void TakeSample(std::size_t k, const RecordFields& record, std::optional<double> seconds, const GroundPoint& point,
+                  std::optional<double> mph, bool reset);
+  void TakeObject(const RecordFields& record, std::optional<double> seconds);
   void Add(Vehicle& v, GroundPoint point);
   std::optional<PartFilter> part_;
   RaceMap map_;
@@ -40,8 +40,8 @@ class RaceGatherer {
   std::vector<Vehicle> state_;
   TimelineBuilder timeline_;
   std::optional<double> start_;  // the race's first time that is a number
-  std::optional<std::string> first_;  // the race's first time, as its record holds it
-  std::string last_;
+  bool begun_ = false;
+  std::optional<double> first_, last_;  // the race's first record's time and its last's, in seconds
 };
 
 }  // namespace vehisect

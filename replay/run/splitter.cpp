@@ -65,7 +65,7 @@ void CopyRecords(LineReader& reader, const ReplayHeader& header, const SplitOpti
     if (options.asListed && reader.AtEnd()) break;
     ReadRecordOf(reader, header.vehicleCount, r, header.records, record, options.plainRecords);
     progress.SetProgressValue(static_cast<float>(r));
-    if (part && !part->Holds(RecordTime(record))) continue;
+    if (part && !part->Holds(RecordSeconds(RecordTime(record)))) continue;
     if (record.shared) {
       for (OutputWriter& writer : out.writers) write(writer);
     } else if (OutputWriter* writer = out.of[record.vehicle]) {

@@ -24,10 +24,11 @@ constexpr double kSlack = 1e-6;
 
 std::optional<double> RecordSeconds(std::string_view item) {
   // The game writes whole ticks: read at once, as most are, without the exact reading's cost.
-  if (!item.empty() && item.size() <= 15 && item.find_first_not_of("0123456789") == std::string_view::npos) {
+  if (!item.empty() && item.size() <= 15) {
     std::int64_t ticks = 0;
-    for (const char c : item) ticks = ticks * 10 + (c - '0');
-    return static_cast<double>(ticks) / kTicksPerSecond;
+    std::size_t i = 0;
+    for (; i < item.size() && item[i] >= '0' && item[i] <= '9'; ++i) ticks = ticks * 10 + (item[i] - '0');
+    if (i == item.size()) return static_cast<double>(ticks) / kTicksPerSecond;
   }
   if (double value = 0; ParsePlainMeasures(item, &value, 1)) return value / kTicksPerSecond;
   const std::optional<double> ticks = ParseNumber(item);
@@ -80,8 +81,8 @@ std::string PartTag(const RacePart& part) {
   return tag(part.from) + "-" + (part.to < kLongestRaceSeconds ? tag(part.to) : "end");
 }
 
-bool PartFilter::Holds(std::string_view time) {
-  if (const std::optional<double> seconds = RecordSeconds(time)) {
+bool PartFilter::Holds(std::optional<double> seconds) {
+  if (seconds) {
     if (!start_) start_ = seconds;
     const double at = *seconds - *start_;
     inside_ = at >= part_.from - kSlack && at <= part_.to + kSlack;
@@ -115,12 +116,12 @@ void TimelineBuilder::AddSample(std::size_t vehicle, Sample sample, bool reset) 
     if (sudden || sample.damage != last.damage) Mark(line.marks, {sample.seconds, "collision"});
   }
   state.last = sample;
-  KeepThinned(line.samples, sample, state.taken, state.stride, kMaxSamples);
+  KeepThinned(line.samples, sample, state.thinning, kMaxSamples);
 }
 
 void TimelineBuilder::AddObject(ObjectPlace place, bool crushed) {
   if (crushed && crushed_.insert(place.object).second) Mark(timeline_.marks, {place.seconds, "crushed", place.object});
-  KeepThinned(timeline_.objects, place, objectsTaken_, objectStride_, kMaxSamples);
+  KeepThinned(timeline_.objects, place, objectThinning_, kMaxSamples);
 }
 
 Timeline TimelineBuilder::Finish(double seconds) {

@@ -42,15 +42,14 @@ std::string PartTag(const RacePart& part);
 class PartFilter {
  public:
   explicit PartFilter(const RacePart& part) : part_(part), inside_(part.from <= 0) {}
-  /// Whether the next record, whose time item is `time`, lies within the part.
-  bool Holds(std::string_view time);
+  /// Whether the next record, whose time item reads `seconds` (RecordSeconds), lies within the part.
+  bool Holds(std::optional<double> seconds);
 
  private:
   RacePart part_;
   std::optional<double> start_;  // the first time that is a number, the race's 0:00.0
   bool inside_;
 };
-
 
 /// A vehicle at one of its records, its time counted from the race's first record.
 struct Sample {
@@ -110,16 +109,28 @@ std::optional<Sample> SampleAt(const VehicleTimeline& vehicle, double seconds);
 /// Where each object that moved was at `seconds`: its latest place at or before it.
 std::vector<ObjectPlace> ObjectsAt(const Timeline& timeline, double seconds);
 
-/// Keeps `point`, the next of a list thinned by time, in `list`: one of every `stride` taken
-/// (`taken` counts them), and every one that starts a stretch, where `T` has `starts`. A list
-/// grown to `most` keeps every second element, and twice the stride from then on; a stretch
-/// that began at an element gone begins at the next one kept.
+/// How a list thinned by time is kept: one element of every `stride` taken.
+struct Thinning {
+  std::size_t taken = 0;   ///< the elements taken so far
+  std::size_t stride = 1;  ///< one of every `stride` is kept
+  std::size_t next = 0;    ///< the next element kept: the first multiple of `stride` not below `taken`
+  /// Whether the next element taken is kept, `starts` when it starts a stretch.
+  bool Keeps(bool starts) const { return starts || taken == next; }
+};
+
+/// Keeps `point`, the next of a list thinned by time, in `list`: one of every `thinning.stride`
+/// taken, and every one that starts a stretch, where `T` has `starts`. A list grown to `most`
+/// keeps every second element, and twice the stride from then on; a stretch that began at an
+/// element gone begins at the next one kept.
 template <typename T>
-void KeepThinned(std::vector<T>& list, const T& point, std::size_t& taken, std::size_t& stride, std::size_t most) {
+void KeepThinned(std::vector<T>& list, const T& point, Thinning& thinning, std::size_t most) {
   constexpr bool kStretches = requires { point.starts; };
   bool starts = false;
   if constexpr (kStretches) starts = point.starts;
-  if (taken++ % stride != 0 && !starts) return;
+  // Counted, not divided: this runs for every record of a race.
+  const bool due = thinning.taken++ == thinning.next;
+  if (due) thinning.next += thinning.stride;
+  if (!due && !starts) return;
   list.push_back(point);
   if (list.size() < most) return;
   std::size_t kept = 0;
@@ -131,7 +142,8 @@ void KeepThinned(std::vector<T>& list, const T& point, std::size_t& taken, std::
     ++kept;
   }
   list.resize(kept);
-  stride *= 2;
+  thinning.stride *= 2;
+  thinning.next = (thinning.taken + thinning.stride - 1) / thinning.stride * thinning.stride;
 }
 
 /// Gathers a timeline from a race's records, in their order, in bounded memory.
@@ -141,9 +153,7 @@ class TimelineBuilder {
   explicit TimelineBuilder(std::size_t vehicles);
   /// Whether the vehicle's next sample will be kept, `starts` when it starts a stretch: only a
   /// kept one needs every field.
-  bool Keeps(std::size_t vehicle, bool starts) const {
-    return starts || state_[vehicle].taken % state_[vehicle].stride == 0;
-  }
+  bool Keeps(std::size_t vehicle, bool starts) const { return state_[vehicle].thinning.Keeps(starts); }
   /// Takes a vehicle's sample, `reset` when it came after a step too long to be driven.
   void AddSample(std::size_t vehicle, Sample sample, bool reset);
   /// Gives the vehicle's last sample, whether kept or not, the heading `heading`.
@@ -159,12 +169,12 @@ class TimelineBuilder {
  private:
   struct State {
     std::optional<Sample> last;  // its last record's, kept or not
-    std::size_t taken = 0, stride = 1;
+    Thinning thinning;
   };
   std::vector<State> state_;
   Timeline timeline_;
   std::set<int> crushed_;
-  std::size_t objectStride_ = 1, objectsTaken_ = 0;
+  Thinning objectThinning_;
 };
 
 }  // namespace vehisect
