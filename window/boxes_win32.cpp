@@ -213,8 +213,7 @@ class VehicleDialog {
     if (item.CtlID != kPicture) return FALSE;
     std::vector<bool> ticked(choice_.rows.size());
     for (const std::size_t k : Ticked()) ticked[k] = true;
-    DrawRaceView(item.hDC, item.rcItem, choice_, colours_, ticked, ListView_GetNextItem(list_, -1, LVNI_SELECTED),
-                 timeline_.Time());
+    canvas_.Draw(item.hDC, item.rcItem, ticked, ListView_GetNextItem(list_, -1, LVNI_SELECTED), timeline_.Time());
     return TRUE;
   }
 
@@ -301,6 +300,7 @@ class VehicleDialog {
   POINT smallest_{};
   std::vector<std::size_t> chosen_;
   std::vector<COLORREF> colours_;
+  RaceCanvas canvas_{choice_, colours_};
 };
 
 }  // namespace

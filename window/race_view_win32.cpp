@@ -99,24 +99,13 @@ void DrawNow(HDC dc, const Scale& scale, const vehisect::VehicleChoice& choice, 
   }
 }
 
-}  // namespace
-
-COLORREF ColourOf(const char* hex) {
-  const unsigned long value = std::strtoul(hex + 1, nullptr, 16);
-  return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
-}
-
-void DrawRaceView(HDC dc, const RECT& area, const vehisect::VehicleChoice& choice, const std::vector<COLORREF>& colours,
-                  const std::vector<bool>& ticked, int selected, double seconds) {
+// What does not move: the level, its objects, and each row's path, in `area` of `dc`.
+void DrawStill(HDC dc, const RECT& area, const Scale& scale, const vehisect::VehicleChoice& choice,
+               const std::vector<COLORREF>& colours, const std::vector<bool>& ticked, int selected) {
   const vehisect::RaceMap& race = choice.race;
   const HBRUSH background = CreateSolidBrush(RGB(0xf7, 0xf7, 0xf2));
   FillRect(dc, &area, background);
   DeleteObject(background);
-  const double width = race.maxX - race.minX, height = race.maxZ - race.minZ;
-  const double room = std::min<double>(area.right - area.left - 8, area.bottom - area.top - 8);
-  const double factor = room / std::max(width, height);
-  const Scale scale{area.left + (area.right - area.left - width * factor) / 2,
-                    area.bottom - (area.bottom - area.top - height * factor) / 2, factor};
   {
     const Tool pen(dc, CreatePen(PS_SOLID, 1, RGB(0xcc, 0xcc, 0xcc)));
     const Tool brush(dc, CreateSolidBrush(RGB(255, 255, 255)));
@@ -140,5 +129,54 @@ void DrawRaceView(HDC dc, const RECT& area, const vehisect::VehicleChoice& choic
     const auto k = static_cast<std::size_t>(selected);
     DrawPath(dc, scale, race, rows[k].path, ticked[k] ? colours[k] : Faint(colours[k]), 4);
   }
-  DrawNow(dc, scale, choice, colours, ticked, seconds);
+}
+
+}  // namespace
+
+struct RaceCanvas::Bitmap {
+  Bitmap(HDC like, LONG width, LONG height)
+      : dc(CreateCompatibleDC(like)), bitmap(CreateCompatibleBitmap(like, width, height)),
+        old(SelectObject(dc, bitmap)), size{width, height} {}
+  ~Bitmap() {
+    SelectObject(dc, old);  // out of the context before it is deleted
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  SIZE size;
+};
+
+RaceCanvas::RaceCanvas(const vehisect::VehicleChoice& choice, const std::vector<COLORREF>& colours)
+    : choice_(choice), colours_(colours) {}
+
+RaceCanvas::~RaceCanvas() = default;
+
+void RaceCanvas::Draw(HDC dc, const RECT& area, const std::vector<bool>& ticked, int selected, double seconds) {
+  const LONG width = std::max<LONG>(area.right - area.left, 1), height = std::max<LONG>(area.bottom - area.top, 1);
+  const RECT local{0, 0, width, height};
+  const vehisect::RaceMap& race = choice_.race;
+  const double spanX = race.maxX - race.minX, spanZ = race.maxZ - race.minZ;
+  const double factor = std::min<double>(width - 8, height - 8) / std::max(spanX, spanZ);
+  const Scale scale{(width - spanX * factor) / 2, height - (height - spanZ * factor) / 2, factor};
+  const bool resized = !still_ || still_->size.cx != width || still_->size.cy != height;
+  if (resized) {
+    still_ = std::make_unique<Bitmap>(dc, width, height);
+    frame_ = std::make_unique<Bitmap>(dc, width, height);
+  }
+  if (resized || ticked != stillTicked_ || selected != stillSelected_) {
+    DrawStill(still_->dc, local, scale, choice_, colours_, ticked, selected);
+    stillTicked_ = ticked, stillSelected_ = selected;
+  }
+  BitBlt(frame_->dc, 0, 0, width, height, still_->dc, 0, 0, SRCCOPY);
+  DrawNow(frame_->dc, scale, choice_, colours_, ticked, seconds);
+  BitBlt(dc, area.left, area.top, width, height, frame_->dc, 0, 0, SRCCOPY);
+}
+
+COLORREF ColourOf(const char* hex) {
+  const unsigned long value = std::strtoul(hex + 1, nullptr, 16);
+  return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
