@@ -144,10 +144,12 @@ TEST(NumberTest, ReadsEveryShapeOfPlainLineAsItsItemsRead) {
   for (int round = 0; round < 20000; ++round) {
     std::string line;
     for (int item = pick(3); item >= 0; --item) {
+      if (pick(30) == 0) line += "x- +"[pick(3)];
       if (pick(8) == 0) line += "-";
       for (int d = pick(9); d > 0; --d) line += static_cast<char>('0' + pick(9));
       if (pick(3) != 0) line += ".";
-      for (int d = pick(9); d > 0; --d) line += static_cast<char>('0' + pick(9));
+      // Mostly six places, as the game prints them.
+      for (int d = pick(3) != 0 ? 6 : pick(9); d > 0; --d) line += static_cast<char>('0' + pick(9));
       if (pick(30) == 0) line += "x,.- "[pick(4)];
       if (item > 0) line += ",";
     }

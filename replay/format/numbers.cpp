@@ -1,7 +1,14 @@
 #include "replay/format/numbers.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "replay/base/text.h"
 
@@ -90,10 +97,85 @@ constexpr double kInverses[] = {1e-0, 1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1
 
 double MeasureOf(const Plain& plain) {
   const double value = static_cast<double>(plain.digits) * kInverses[plain.places];
-  return plain.negative ? -value : value;
+  // The sign set without a branch: one number's sign does not foretell the next one's.
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) | std::uint64_t{plain.negative} << 63);
 }
 
 constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The 8 bytes of `p` as one word, the first the lowest.
+std::uint64_t Word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The high bit of each byte of `word` that is not a digit: exact for every byte, unlike the
+// usual borrowing tricks.
+std::uint64_t NotDigits(std::uint64_t word) {
+  const std::uint64_t v = word ^ 0x3030303030303030;
+  return (((v & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | v) & 0x8080808080808080;
+}
+
+// The number the digits in the highest bytes of `word` make, the other bytes 0: three
+// multiplications instead of a loop over the digits.
+std::uint64_t HighDigits(std::uint64_t word) {
+  word = word * 10 + (word >> 8);
+  return ((word & 0x000000FF000000FF) * 0x000F424000000064 + ((word >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >> 32;
+}
+
+// Where the commas of the line `p` of `size` bytes (16 to 64) are, a bit each.
+std::uint64_t Commas(const char* p, std::size_t size) {
+  std::uint64_t commas = 0;
+  // Always four blocks, the last ones ending at the line's end with the bytes read twice
+  // dropped: a count of blocks that followed the line's length would be mispredicted.
+  for (std::size_t at = 0; at < 64; at += 16) {
+    const std::size_t from = std::min(at, size - 16), drop = std::min<std::size_t>(at - from, 16);
+#ifdef __SSE2__
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+    const std::uint64_t found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+#else
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < 16; ++i) found |= std::uint64_t{p[from + i] == ','} << i;
+#endif
+    commas |= found >> drop << at;
+  }
+  return commas;
+}
+
+// ParsePlainMeasures for a line of 16 to 64 bytes whose numbers all have six digits after
+// their point and at most seven before it, as the game prints them: each is read from the
+// word before its point and the word it ends with, not digit by digit, and the numbers of a
+// line do not wait for one another. False for any other line, which is then read byte by byte.
+bool ParseSixPlaceLine(std::string_view line, double* values, std::size_t n) {
+  const char* const p = line.data();
+  const std::size_t size = line.size();
+  if (std::endian::native != std::endian::little || size < 16 || size > 64) return false;
+  std::uint64_t commas = Commas(p, size);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t end = commas != 0 ? static_cast<std::size_t>(std::countr_zero(commas)) : size;
+    commas &= commas - 1;
+    if ((end == size && i + 1 < n) || end < start + 8 || p[end - 7] != '.') return false;
+    constexpr std::uint64_t kSixHigh = 0xFFFFFFFFFFFF0000;
+    const std::uint64_t fraction = Word(p + end - 8) & kSixHigh;
+    // The word before the point, its bytes before the line's start 0, which is no digit.
+    const std::size_t point = end - 7;
+    const std::uint64_t before = point >= 8 ? Word(p + point - 8) : Word(p) << (8 * (8 - point));
+    const std::uint64_t notDigits = NotDigits(before);
+    const auto whole = static_cast<std::size_t>(std::countl_zero(notDigits) / 8);
+    const bool negative = point - whole == start + 1 && p[start] == '-';
+    if ((NotDigits(fraction) & kSixHigh) != 0 || whole == 0 || notDigits == 0 || point - whole != start + negative) {
+      return false;
+    }
+    const std::uint64_t high = ~std::uint64_t{0} << (64 - 8 * whole);
+    const std::uint64_t digits = HighDigits((before & high) - (0x3030303030303030 & high)) * 1000000 +
+                                 HighDigits(fraction - (0x3030303030303030 & kSixHigh));
+    values[i] = MeasureOf({negative, digits, 6});
+    start = end + 1;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -119,6 +201,7 @@ std::optional<double> ParseMeasure(std::string_view text) {
 }
 
 bool ParsePlainMeasures(std::string_view line, double* values, std::size_t n) {
+  if (ParseSixPlaceLine(line, values, n)) return true;
   const char* p = line.data();
   const char* const end = p + line.size();
   for (std::size_t i = 0; i < n; ++i) {
