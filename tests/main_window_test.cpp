@@ -450,6 +450,11 @@ TEST_F(MainWindowTest, PlaysTheRaceAndSplitsThePartSet) {
     for (int i = 0; i < 3; ++i) QTest::keyClick(slider, Qt::Key_BracketRight);
     QTest::keyClick(slider, Qt::Key_BracketLeft);
     EXPECT_EQ(label("Speed"), "4\u00d7");
+    QTest::mouseClick(dialog->findChild<QToolButton*>("Faster"), Qt::LeftButton);
+    EXPECT_EQ(label("Speed"), "8\u00d7");
+    QTest::mouseClick(dialog->findChild<QToolButton*>("Slower"), Qt::LeftButton);
+    EXPECT_EQ(label("Speed"), "4\u00d7");
+    slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Space);
     EXPECT_EQ(dialog->findChild<QToolButton*>("Play")->text().toStdString(), "Pa&use");
     QTest::qWait(300);

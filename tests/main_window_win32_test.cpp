@@ -379,6 +379,51 @@ TEST(MainWindowWin32DialogTest, ShowsEveryColumnOfEightVehicles) {
   EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
+// The speed buttons clicked with the mouse, as a player clicks them: "]" doubles the speed of
+// playing, "[" halves it.
+TEST(MainWindowWin32DialogTest, TheSpeedButtonsClickedChangeTheSpeed) {
+  vehisect::VehicleChoice choice;
+  choice.rows.push_back({{"1", "Ann", "truck.trk", "5", "0:01.0", "-", "-", "VH_CANYON_Ann.rpl", "nothing", ""},
+                         vehisect::VehicleColour(0),
+                         {{0, 0, true}, {10, 10, false}}});
+  choice.race.maxX = choice.race.maxZ = 10;
+  choice.timeline.vehicles.resize(1);
+  choice.timeline.vehicles[0].samples = {{0, 0, 0}, {1, 10, 10}};
+  choice.timeline.seconds = 1;
+  std::vector<std::wstring> speeds;
+  std::thread player([&] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 500 && (dialog == nullptr || !IsWindowVisible(dialog)); ++i, Sleep(10)) {
+      dialog = FindWindowW(L"#32770", L"Vehisect");
+    }
+    const HWND faster = FindWindowExW(dialog, nullptr, L"Button", L"]");
+    const HWND slower = FindWindowExW(dialog, nullptr, L"Button", L"[");
+    const HWND speed = FindWindowExW(dialog, nullptr, L"Static", L"1\u00d7");
+    const auto click = [&](HWND button) {
+      RECT r{};
+      GetWindowRect(button, &r);
+      SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      INPUT press[2] = {};
+      press[0].type = press[1].type = INPUT_MOUSE;
+      press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      const std::wstring before = TextOf(speed);
+      SendInput(2, press, sizeof(INPUT));
+      for (int i = 0; i < 200 && TextOf(speed) == before; ++i) Sleep(10);
+      speeds.push_back(TextOf(speed));
+    };
+    if (faster != nullptr && slower != nullptr && speed != nullptr) {
+      click(faster);
+      click(slower);
+      click(slower);
+    }
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(ShowVehicleDialog(nullptr, choice), std::nullopt);
+  player.join();
+  EXPECT_EQ(speeds, (std::vector<std::wstring>{L"2\u00d7", L"1\u00d7", L"\u00bd\u00d7"}));
+}
+
 TEST(MainWindowWin32StartTest, SplitsTheReplaysItWasStartedWith) {
   MemoryFiles files;
   const MemoryFolder folder(files, "/races");
