@@ -36,6 +36,18 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+// Clicks the middle of `control` with the mouse's left button, as a player does.
+void Click(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  INPUT press[2] = {};
+  press[0].type = press[1].type = INPUT_MOUSE;
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, press, sizeof(INPUT));
+}
+
 // Answers every message box owned by a window of this process with OK, keeping its title and
 // text (UTF-8, lines as the box holds them).
 class BoxAnswerer {
@@ -400,15 +412,8 @@ TEST(MainWindowWin32DialogTest, TheSpeedButtonsClickedChangeTheSpeed) {
     const HWND slower = FindWindowExW(dialog, nullptr, L"Button", L"[");
     const HWND speed = FindWindowExW(dialog, nullptr, L"Static", L"1\u00d7");
     const auto click = [&](HWND button) {
-      RECT r{};
-      GetWindowRect(button, &r);
-      SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      INPUT press[2] = {};
-      press[0].type = press[1].type = INPUT_MOUSE;
-      press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-      press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
       const std::wstring before = TextOf(speed);
-      SendInput(2, press, sizeof(INPUT));
+      Click(button);
       for (int i = 0; i < 200 && TextOf(speed) == before; ++i) Sleep(10);
       speeds.push_back(TextOf(speed));
     };
