@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <mutex>
 #include <thread>
@@ -22,6 +23,8 @@
 #include "memory_files.h"
 #include "window/boxes_win32.h"
 #include "window/main_window_win32.h"
+#include "window/texts.h"
+#include "window/win32.h"
 
 namespace {
 
@@ -36,15 +39,29 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-// Clicks the middle of `control` with the mouse's left button, as a player does.
-void Click(HWND control) {
-  RECT r{};
-  GetWindowRect(control, &r);
-  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+// Clicks the screen at `x`, `y` with the mouse's left button, as a player does.
+void ClickAt(int x, int y) {
+  SetCursorPos(x, y);
   INPUT press[2] = {};
   press[0].type = press[1].type = INPUT_MOUSE;
   press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, press, sizeof(INPUT));
+}
+
+// Clicks the middle of `control`.
+void Click(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// Presses and lets go of the key `key`, as a player types it.
+void Press(WORD key) {
+  INPUT press[2] = {};
+  press[0].type = press[1].type = INPUT_KEYBOARD;
+  press[0].ki.wVk = press[1].ki.wVk = key;
+  press[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, press, sizeof(INPUT));
 }
 
@@ -391,42 +408,62 @@ TEST(MainWindowWin32DialogTest, ShowsEveryColumnOfEightVehicles) {
   EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
-// The speed buttons clicked with the mouse, as a player clicks them: "]" doubles the speed of
-// playing, "[" halves it.
-TEST(MainWindowWin32DialogTest, TheSpeedButtonsClickedChangeTheSpeed) {
+// The timeline driven with the mouse and the trackbar's own keys, as a player drives it: the
+// speed buttons, Play and Pause, End and Home, a mark clicked, From here, Whole race, To here.
+TEST(MainWindowWin32DialogTest, TheTimelineDrivenWithTheMouseAndTheTrackbarsKeys) {
   vehisect::VehicleChoice choice;
-  choice.rows.push_back({{"1", "Ann", "truck.trk", "5", "0:01.0", "-", "-", "VH_CANYON_Ann.rpl", "nothing", ""},
+  choice.rows.push_back({{"1", "Ann", "truck.trk", "17", "0:04.0", "-", "-", "VH_CANYON_Ann.rpl", "nothing", ""},
                          vehisect::VehicleColour(0),
                          {{0, 0, true}, {10, 10, false}}});
   choice.race.maxX = choice.race.maxZ = 10;
   choice.timeline.vehicles.resize(1);
-  choice.timeline.vehicles[0].samples = {{0, 0, 0}, {1, 10, 10}};
-  choice.timeline.seconds = 1;
-  std::vector<std::wstring> speeds;
+  choice.timeline.vehicles[0].samples = {{0, 0, 0}, {4, 10, 10}};
+  choice.timeline.vehicles[0].marks = {{2, "collision"}};
+  choice.timeline.seconds = 4;
+  std::vector<std::wstring> seen;
   std::thread player([&] {
     HWND dialog = nullptr;
     for (int i = 0; i < 500 && (dialog == nullptr || !IsWindowVisible(dialog)); ++i, Sleep(10)) {
       dialog = FindWindowW(L"#32770", L"Vehisect");
     }
-    const HWND faster = FindWindowExW(dialog, nullptr, L"Button", L"]");
-    const HWND slower = FindWindowExW(dialog, nullptr, L"Button", L"[");
-    const HWND speed = FindWindowExW(dialog, nullptr, L"Static", L"1\u00d7");
-    const auto click = [&](HWND button) {
-      const std::wstring before = TextOf(speed);
-      Click(button);
-      for (int i = 0; i < 200 && TextOf(speed) == before; ++i) Sleep(10);
-      speeds.push_back(TextOf(speed));
+    const auto find = [&](const wchar_t* kind, const std::string& text) {
+      return FindWindowExW(dialog, nullptr, kind, Widen(text).c_str());
     };
-    if (faster != nullptr && slower != nullptr && speed != nullptr) {
-      click(faster);
-      click(slower);
-      click(slower);
+    const HWND speed = find(L"Static", "1\u00d7"), time = find(L"Static", "0:00.0 / 0:04.0");
+    const HWND part = find(L"Static", "Whole race"), play = find(L"Button", vehisect::texts::kPlayKey);
+    const HWND trackbar = FindWindowExW(dialog, nullptr, TRACKBAR_CLASSW, nullptr);
+    const HWND marks = FindWindowExW(dialog, nullptr, L"ListBox", nullptr);
+    // Does `act`, then notes what `shows` shows once it changed.
+    const auto then = [&](HWND shows, const std::function<void()>& act) {
+      const std::wstring before = TextOf(shows);
+      act();
+      for (int i = 0; i < 200 && TextOf(shows) == before; ++i) Sleep(10);
+      seen.push_back(TextOf(shows));
+    };
+    const auto click = [&](HWND shows, HWND button) { then(shows, [&] { Click(button); }); };
+    if (speed && time && part && play && trackbar && marks) {
+      click(speed, find(L"Button", "]"));
+      click(speed, find(L"Button", "["));
+      click(play, play);
+      click(play, play);
+      PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(trackbar), TRUE);
+      then(time, [] { Press(VK_END); });
+      then(time, [] { Press(VK_HOME); });
+      RECT row{};
+      SendMessageW(marks, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+      MapWindowPoints(marks, nullptr, reinterpret_cast<POINT*>(&row), 2);
+      then(time, [&] { ClickAt((row.left + row.right) / 2, (row.top + row.bottom) / 2); });
+      click(part, find(L"Button", vehisect::texts::kFromHereKey));
+      click(part, find(L"Button", vehisect::texts::kWholeRaceKey));
+      click(part, find(L"Button", vehisect::texts::kToHereKey));
     }
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(ShowVehicleDialog(nullptr, choice), std::nullopt);
   player.join();
-  EXPECT_EQ(speeds, (std::vector<std::wstring>{L"2\u00d7", L"1\u00d7", L"\u00bd\u00d7"}));
+  EXPECT_EQ(seen, (std::vector<std::wstring>{L"2\u00d7", L"1\u00d7", L"Pa&use", L"Pla&y", L"0:04.0 / 0:04.0",
+                                             L"0:00.0 / 0:04.0", L"0:02.0 / 0:04.0", L"Part: 0:02.0 to 0:04.0",
+                                             L"Whole race", L"Part: 0:00.0 to 0:02.0"}));
 }
 
 TEST(MainWindowWin32StartTest, SplitsTheReplaysItWasStartedWith) {
