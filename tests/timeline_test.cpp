@@ -35,6 +35,10 @@ TEST(TimelineTest, InterpolatesAsThePlaybackDoes) {
   EXPECT_FLOAT_EQ(SampleAt(truck, 0.75)->x, 900);
   EXPECT_FALSE(SampleAt(truck, -0.01));
   EXPECT_FALSE(SampleAt(truck, 0.76));
+  // The way still to go, drawn faint, starts where the vehicle is and again after the reset.
+  const std::vector<GroundPoint> ahead = WayAhead(truck, 0.3);
+  ASSERT_EQ(ahead.size(), 2u);
+  EXPECT_TRUE(ahead[0].starts && ahead[0].x == 20 && ahead[1].starts && ahead[1].x == 900);
 }
 
 // The kept sample (generated: Ann reset half way, ROCKET2 in a collision a quarter of the way,

@@ -44,7 +44,7 @@ class WindowFlow::Observer : public RunObserver {
   void Starting(const std::filesystem::path& replay) override { flow_.current_ = replay; }
   std::filesystem::path FolderFor(const std::filesystem::path& replay) override { return flow_.OutputFolder(replay); }
   std::optional<VehicleSelection> ChooseVehicles(const std::filesystem::path& replay,
-                                                         const ReplayListing& listing) override {
+                                                 const ReplayListing& listing) override {
     return flow_.ChooseVehicles(replay, listing);
   }
   void Waiting(const std::filesystem::path& folder) override { flow_.OnWaiting(folder); }

@@ -3,7 +3,22 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-#include <cmath>
+
+#include "window/timeline_player.h"
+
+namespace {
+
+// The stretches of `points` as one path, each begun at a point that starts one.
+QPainterPath Stretches(const std::vector<vehisect::GroundPoint>& points) {
+  QPainterPath path;
+  for (const vehisect::GroundPoint& p : points) {
+    if (p.starts) path.moveTo(p.x, p.z);
+    else path.lineTo(p.x, p.z);
+  }
+  return path;
+}
+
+}  // namespace
 
 RaceView::RaceView(const vehisect::VehicleChoice& choice, QWidget* parent)
     : QWidget(parent), race_(choice.race), timeline_(choice.timeline), ticked_(choice.rows.size(), true) {
@@ -83,32 +98,21 @@ void RaceView::DrawNow(QPainter& painter) const {
   }
   for (std::size_t k = 0; k < timeline_.vehicles.size() && k < ticked_.size(); ++k) {
     if (!ticked_[k]) continue;
-    const std::vector<vehisect::Sample>& samples = timeline_.vehicles[k].samples;
-    QPainterPath ahead;
-    bool drawing = false;
-    for (const vehisect::Sample& s : samples) {
-      if (s.seconds < time_) continue;
-      if (!drawing || s.starts) ahead.moveTo(s.x, s.z);
-      else ahead.lineTo(s.x, s.z);
-      drawing = true;
-    }
     // Over the path drawn full, in the background's colour: the way still to go looks faint.
     QPen veil(QColor(247, 247, 242, 190), 3);
     veil.setCosmetic(true);
     painter.setPen(veil);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ahead);
+    painter.drawPath(Stretches(vehisect::WayAhead(timeline_.vehicles[k], time_)));
     const std::optional<vehisect::Sample> at = vehisect::SampleAt(timeline_.vehicles[k], time_);
     if (!at) continue;
-    // A dart 22 px long along the heading, psi counted from x toward z.
-    const QPointF tip(at->x + 14 * unit * std::cos(at->heading), at->z + 14 * unit * std::sin(at->heading));
-    const QPointF left(at->x + 8 * unit * std::cos(at->heading + 2.4), at->z + 8 * unit * std::sin(at->heading + 2.4));
-    const QPointF right(at->x + 8 * unit * std::cos(at->heading - 2.4), at->z + 8 * unit * std::sin(at->heading - 2.4));
+    QPolygonF dart;
+    for (const auto& [dx, dy] : vehisect::DartCorners(at->heading)) dart << QPointF(at->x + dx * unit, at->z + dy * unit);
     QPen outline(Qt::white, 2);
     outline.setCosmetic(true);
     painter.setPen(outline);
     painter.setBrush(colours_[k]);
-    painter.drawPolygon(QPolygonF({tip, left, QPointF(at->x, at->z), right}));
+    painter.drawPolygon(dart);
   }
 }
 
@@ -117,11 +121,7 @@ void RaceView::DrawPath(QPainter& painter, std::size_t k, bool full, bool on) co
   if (path.empty()) return;
   QColor colour = colours_[k];
   colour.setAlpha(full ? 255 : 60);
-  QPainterPath line;
-  for (const vehisect::GroundPoint& p : path) {
-    if (p.starts) line.moveTo(p.x, p.z);
-    else line.lineTo(p.x, p.z);
-  }
+  const QPainterPath line = Stretches(path);
   // In pixels whatever the scale: cosmetic pens.
   QPen pen(colour, on ? 4 : 2);
   pen.setCosmetic(true);

@@ -1,12 +1,12 @@
 #include "window/race_view_win32.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
 
+#include "window/timeline_player.h"
 #include "window/win32.h"
 
 namespace {
@@ -36,20 +36,26 @@ struct Scale {
   }
 };
 
-void DrawPath(HDC dc, const Scale& scale, const vehisect::RaceMap& race, const std::vector<vehisect::GroundPoint>& path,
-              COLORREF colour, int width) {
-  if (path.empty()) return;
-  const Tool pen(dc, CreatePen(PS_SOLID, width, colour));
+// The stretches of `points`, each begun at a point that starts one, with the pen selected.
+void DrawStretches(HDC dc, const Scale& scale, const vehisect::RaceMap& race,
+                   const std::vector<vehisect::GroundPoint>& points) {
   std::vector<POINT> stretch;
   const auto flush = [&] {
     if (stretch.size() > 1) Polyline(dc, stretch.data(), static_cast<int>(stretch.size()));
     stretch.clear();
   };
-  for (const vehisect::GroundPoint& p : path) {
+  for (const vehisect::GroundPoint& p : points) {
     if (p.starts) flush();
     stretch.push_back(scale.At(p, race));
   }
   flush();
+}
+
+void DrawPath(HDC dc, const Scale& scale, const vehisect::RaceMap& race, const std::vector<vehisect::GroundPoint>& path,
+              COLORREF colour, int width) {
+  if (path.empty()) return;
+  const Tool pen(dc, CreatePen(PS_SOLID, width, colour));
+  DrawStretches(dc, scale, race, path);
   const POINT first = scale.At(path.front(), race), last = scale.At(path.back(), race);
   {
     const Tool brush(dc, CreateSolidBrush(colour));
@@ -74,25 +80,19 @@ void DrawNow(HDC dc, const Scale& scale, const vehisect::VehicleChoice& choice, 
   }
   for (std::size_t k = 0; k < choice.timeline.vehicles.size() && k < ticked.size(); ++k) {
     if (!ticked[k]) continue;
-    std::vector<vehisect::GroundPoint> ahead;
-    for (const vehisect::Sample& s : choice.timeline.vehicles[k].samples) {
-      if (s.seconds >= seconds) ahead.push_back({s.x, s.z, s.starts || ahead.empty()});
-    }
     {
       const Tool veil(dc, CreatePen(PS_SOLID, 3, Faint(colours[k])));
-      std::vector<POINT> line;
-      for (const vehisect::GroundPoint& p : ahead) line.push_back(scale.At(p, race));
-      if (line.size() > 1) Polyline(dc, line.data(), static_cast<int>(line.size()));
+      DrawStretches(dc, scale, race, vehisect::WayAhead(choice.timeline.vehicles[k], seconds));
     }
     const std::optional<vehisect::Sample> at = vehisect::SampleAt(choice.timeline.vehicles[k], seconds);
     if (!at) continue;
     const POINT centre = scale.At({at->x, at->z, false}, race);
     // Screen y grows down where the level's z grows up.
-    const auto point = [&](double length, double turn) {
-      return POINT{centre.x + static_cast<LONG>(length * std::cos(at->heading + turn)),
-                   centre.y - static_cast<LONG>(length * std::sin(at->heading + turn))};
-    };
-    const POINT dart[] = {point(14, 0), point(8, 2.4), centre, point(8, -2.4)};
+    POINT dart[4];
+    const auto corners = vehisect::DartCorners(at->heading);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      dart[i] = {centre.x + static_cast<LONG>(corners[i][0]), centre.y - static_cast<LONG>(corners[i][1])};
+    }
     const Tool brush(dc, CreateSolidBrush(colours[k]));
     const Tool pen(dc, CreatePen(PS_SOLID, 2, RGB(255, 255, 255)));
     Polygon(dc, dart, 4);

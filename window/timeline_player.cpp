@@ -83,4 +83,19 @@ std::string NowText(const VehicleChoice& choice, std::size_t row, double seconds
   return std::to_string(std::lround(at->speedMph)) + " mph, gear " + std::to_string(at->gear);
 }
 
+std::vector<GroundPoint> WayAhead(const VehicleTimeline& vehicle, double seconds) {
+  std::vector<GroundPoint> ahead;
+  for (const Sample& s : vehicle.samples) {
+    if (s.seconds >= seconds) ahead.push_back({s.x, s.z, s.starts || ahead.empty()});
+  }
+  return ahead;
+}
+
+std::array<std::array<double, 2>, 4> DartCorners(double heading) {
+  const auto corner = [heading](double length, double turn) {
+    return std::array<double, 2>{length * std::cos(heading + turn), length * std::sin(heading + turn)};
+  };
+  return {corner(14, 0), corner(8, 2.4), std::array<double, 2>{0, 0}, corner(8, -2.4)};
+}
+
 }  // namespace vehisect

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -82,5 +83,14 @@ std::vector<MarkItem> MarksOf(const VehicleChoice& choice);
 /// What row `row` of `choice` shows at `seconds`: "43 mph, gear 5", or "–" where the vehicle
 /// has no record then.
 std::string NowText(const VehicleChoice& choice, std::size_t row, double seconds);
+
+/// The way `vehicle` has still to go at `seconds`, which the picture draws faint: the places of
+/// its samples from then on, the first and each one after a reset starting a stretch.
+std::vector<GroundPoint> WayAhead(const VehicleTimeline& vehicle, double seconds);
+
+/// The corners of the dart that shows a vehicle heading `heading` (psi, from x toward z), in
+/// pixels from its place, x to the right and y up: the tip 14 px ahead, a barb 8 px back on
+/// one side, the place itself, and a barb on the other side.
+std::array<std::array<double, 2>, 4> DartCorners(double heading);
 
 }  // namespace vehisect

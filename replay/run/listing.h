@@ -10,7 +10,6 @@
 
 #include "replay/base/cancel.h"
 #include "replay/base/file_system.h"
-#include "replay/run/timeline.h"
 #include "replay/run/run_observer.h"
 #include "replay/run/timeline.h"
 
