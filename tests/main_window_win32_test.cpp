@@ -41,7 +41,10 @@ std::wstring TextOf(HWND window) {
 
 // Clicks the screen at `x`, `y` with the mouse's left button, as a player does.
 void ClickAt(int x, int y) {
-  SetCursorPos(x, y);
+  // Under Wine the pointer's move reaches X after the call returns, and an X event still on its
+  // way may move it back: the button goes down only once the pointer is seen where it was put.
+  POINT at{};
+  for (int i = 0; i < 100 && !(GetCursorPos(&at) && at.x == x && at.y == y); ++i, Sleep(10)) SetCursorPos(x, y);
   INPUT press[2] = {};
   press[0].type = press[1].type = INPUT_MOUSE;
   press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -423,7 +426,7 @@ TEST(MainWindowWin32DialogTest, TheTimelineDrivenWithTheMouseAndTheTrackbarsKeys
   std::vector<std::wstring> seen;
   std::thread player([&] {
     HWND dialog = nullptr;
-    for (int i = 0; i < 500 && (dialog == nullptr || !IsWindowVisible(dialog)); ++i, Sleep(10)) {
+    for (int i = 0; i < 500 && (dialog == nullptr || GetForegroundWindow() != dialog); ++i, Sleep(10)) {
       dialog = FindWindowW(L"#32770", L"Vehisect");
     }
     const auto find = [&](const wchar_t* kind, const std::string& text) {
